@@ -1,0 +1,69 @@
+#pragma once
+// One point of a device ("信息"), parsed from one entry line:
+//   seq,group,entry,description,f5,f6,f7,f8[,key=value;key=value...]
+// and the array of a group's entries, kept ascending by entry number.
+#include "projectmodel/Expression.h"
+#include "projectmodel/RecordArray.h"
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+class CArchive;
+}
+
+namespace projectmodel {
+
+class CInfoEntry {
+public:
+    int m_nSeq = -1;
+    int m_nGroup = -1;
+    int m_nEntry = -1;
+    int m_nFun = 0;
+    int m_nInf = 0;
+    std::string m_strDesc;
+    std::string m_strField5;
+    std::string m_strField6;
+    std::string m_strField7; // in the model files: the first state text (合, 动作, 通)
+    std::string m_strField8; // the second state text (分, 返回, 断)
+    std::string m_strGroupName;
+    // Options of the line without a field of their own (FUN and INF too), in line order, the
+    // first preceded by "," and each further one by ";", ready to be appended to the line.
+    std::string m_strExtra;
+    CExpression m_expr;
+    std::string m_strReference; // "FCDA=", an IEC 61850 data reference
+    int m_bEnabled = 1;
+    int m_equip[5] = {-1, -1, -1, -1, -1}; // "设备=%d,%d,%d,%d,%d"
+    std::string m_strCloseRule;            // "合规则=", "规则=", "校验规则="
+    std::string m_strOpenRule;             // "分规则="
+    int m_yx[3] = {-1, -1, -1};            // "遥信=": address, group, entry of the position signal
+
+    // Fills the entry from one entry line; FALSE (0) when the line is refused. The eight fields are
+    // cut at the first seven commas (not aware of parentheses), options follow the eighth.
+    int ParseReference(std::string_view line);
+
+    // The entry as stored in the SCD cache: five numbers, then description, fields 5 to 8, group
+    // name, extra options and reference. Texts are GBK in the archive.
+    void Serialize(platform::CArchive& ar);
+
+    bool operator==(const CInfoEntry&) const = default;
+};
+
+class CInfoEntryArray : public CRecordArray<CInfoEntry> {
+public:
+    // Search by halving over the entry numbers; -1 when absent.
+    int FindIndexByEntryNo(int entryNo) const;
+    CInfoEntry* GetByEntryNo(int entryNo);
+    const CInfoEntry* GetByEntryNo(int entryNo) const;
+    // Inserts in entry-number order; -1 (array unchanged) when the number is present.
+    int InsertSorted(const CInfoEntry& entry);
+    void RemoveByEntryNo(int entryNo);
+    // The smallest entry number from 1 upward not in the array.
+    int NextFreeEntryNo() const;
+
+private:
+    // Index of the first entry whose number is not below entryNo.
+    int LowerBound(int entryNo) const;
+};
+
+} // namespace projectmodel
