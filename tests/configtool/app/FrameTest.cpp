@@ -1,0 +1,247 @@
+// The main frame: the wait dialog and monitor reports (also from a worker thread), the view
+// commands, "自动排序", "生成文本", and the questions before new, open and close.
+#include "AppFixture.h"
+
+#include "configtool/shellui/DownloadProgressDlg.h"
+#include "configtool/shellui/MainTabBar.h"
+#include "configtool/shellui/TextView.h"
+#include "platform/Gbk.h"
+#include "platform/ui/WidgetPrompt.h"
+#include "projectmodel/ProjectContext.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <atomic>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace apptest;
+using platform::Answer;
+using platform::Qs;
+using platform::Ss;
+
+namespace {
+
+std::string MonitorText(CMainFrame* frame) {
+    return Ss(frame->MonitorView()->toPlainText());
+}
+
+// Runs fn on another thread while this thread serves its events, as the worker does.
+void FromWorker(const std::function<void()>& fn) {
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        fn();
+        done = true;
+    });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker.join();
+}
+
+} // namespace
+
+TEST_F(AppTest, WaitDialogOpensOnceAndFollowsProgressAndClose) {
+    ASSERT_TRUE(Start("张三", "111"));
+    CMainFrame* frame = app_->GetMainFrame();
+    // Nothing to move without a dialog.
+    frame->Progress(3, 50);
+    frame->WaitText("x");
+    EXPECT_EQ(frame->WaitDialog(), nullptr);
+
+    FromWorker([&] { frame->OpenWait(0, "正在保存组态！"); });
+    CDownloadProgressDlg* dlg = frame->WaitDialog();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->IsProgressMode());
+    EXPECT_EQ(dlg->GetText(), "正在保存组态！");
+    EXPECT_EQ(app_->m_bWaitDlg.load(), 1);
+    // A second request while the dialog exists is ignored.
+    FromWorker([&] { frame->OpenWait(1, "正在连接服务器"); });
+    EXPECT_EQ(frame->WaitDialog(), dlg);
+    EXPECT_TRUE(dlg->IsProgressMode());
+    EXPECT_EQ(dlg->GetText(), "正在保存组态！");
+
+    FromWorker([&] {
+        frame->Progress(3, 35);
+        frame->WaitText("正在下装文件，文件名：QXM7740.ini");
+    });
+    EXPECT_EQ(dlg->GetPos(), 35);
+    EXPECT_EQ(dlg->GetText(), "正在下装文件，文件名：QXM7740.ini");
+
+    // The user closing it clears the flag the worker polls; the worker then closes it.
+    dlg->reject();
+    EXPECT_EQ(app_->m_bWaitDlg.load(), 0);
+    FromWorker([&] { frame->CloseWait(); });
+    EXPECT_EQ(frame->WaitDialog(), nullptr);
+    frame->OpenWait(1, "正在连接服务器\nIP地址:1.2.3.4  端口号:7000");
+    ASSERT_NE(frame->WaitDialog(), nullptr);
+    EXPECT_FALSE(frame->WaitDialog()->IsProgressMode());
+    EXPECT_EQ(app_->m_bWaitDlg.load(), 1);
+    frame->CloseWait();
+    EXPECT_EQ(app_->m_bWaitDlg.load(), 0);
+}
+
+TEST_F(AppTest, MonitorLinesArriveWhileTheBarIsHiddenAndTheBarToggles) {
+    ASSERT_TRUE(Start("张三", "111"));
+    CMainFrame* frame = app_->GetMainFrame();
+    ASSERT_TRUE(frame->MonitorBar()->isHidden());
+    const std::uint8_t bytes[] = {0x90, 0xEB, 0x01};
+    FromWorker([&] {
+        frame->MonitorText(LinkColour::Sent, "发送文件打开报文，写操作");
+        frame->MonitorBytes(LinkColour::Received, bytes, sizeof bytes);
+        frame->MonitorText(LinkColour::Error, "口令验证失败!");
+    });
+    EXPECT_EQ(MonitorText(frame), "发送文件打开报文，写操作\n90 eb 01 \n口令验证失败!\n");
+
+    QAction* view = frame->Action("监视窗(&D)");
+    view->trigger();
+    EXPECT_FALSE(frame->MonitorBar()->isHidden());
+    EXPECT_TRUE(view->isChecked());
+    view->trigger();
+    EXPECT_TRUE(frame->MonitorBar()->isHidden());
+    EXPECT_FALSE(view->isChecked());
+    QAction* tree = frame->Action("结构图");
+    EXPECT_TRUE(tree->isChecked());
+    tree->trigger();
+    EXPECT_TRUE(frame->WorkspaceBar()->isHidden());
+    EXPECT_FALSE(tree->isChecked());
+}
+
+TEST_F(AppTest, AutoSortTogglesTheFlagAndSortsWhenTurnedOn) {
+    ASSERT_TRUE(Start("张三", "111"));
+    CMainFrame* frame = app_->GetMainFrame();
+    QAction* sort = frame->Action("自动排序");
+    auto& context = projectmodel::CProjectContext::Instance();
+    ASSERT_TRUE(context.IsDeviceTableSorted());
+    frame->UpdateCommandUI();
+    EXPECT_TRUE(sort->isChecked());
+    sort->trigger(); // off: nothing is sorted
+    EXPECT_FALSE(context.IsDeviceTableSorted());
+    EXPECT_FALSE(sort->isChecked());
+    sort->trigger(); // on without a project: nothing to sort
+    EXPECT_TRUE(context.IsDeviceTableSorted());
+    ASSERT_NE(NewProject("站C"), nullptr);
+    sort->trigger();
+    sort->trigger();
+    EXPECT_TRUE(sort->isChecked());
+    EXPECT_EQ(std::count(template_->calls.begin(), template_->calls.end(), "sort 站C"), 1);
+    EXPECT_EQ(template_->calls.back(), "sort 站C");
+}
+
+TEST_F(AppTest, GenerateTextProposesTheTitleAndWritesTheList) {
+    ASSERT_TRUE(Start("张三", "111"));
+    // Without a project nothing happens.
+    Trigger("生成文本");
+    ASSERT_NE(NewProject("站D"), nullptr);
+    QSplitter splitter;
+    auto* list = new FakeListView;
+    list->tab = "遥测";
+    splitter.addWidget(list);
+    splitter.addWidget(new QWidget);
+    template_->pane = list;
+
+    const fs::path folder = root_ / "Project" / "站D";
+    fs::create_directories(folder);
+    std::string proposed;
+    std::string startFolder;
+    Queue([&](QDialog& d) {
+        auto& dlg = static_cast<QFileDialog&>(d);
+        proposed = Ss(dlg.selectedFiles().value(0));
+        startFolder = Ss(dlg.directory().absolutePath());
+        return int(QDialog::Accepted);
+    });
+    Trigger("生成文本");
+    EXPECT_EQ(fs::path(startFolder), folder);
+    EXPECT_EQ(fs::path(proposed), folder / "装置列表端口1_遥测");
+    EXPECT_EQ(platform::FromGbk(testsupport::ReadBytes(folder / "装置列表端口1_遥测")),
+              "装置列表端口1_遥测\n\n" + std::string(68, '-') + "\n地址\t名称\n\n1\t装置甲\n");
+
+    // A file that cannot be created is reported.
+    const fs::path bad = root_ / "missing" / "x.txt";
+    Queue([&](QDialog& d) {
+        static_cast<QFileDialog&>(d).selectFile(Qs(bad.string()));
+        return int(QDialog::Accepted);
+    });
+    Trigger("生成文本");
+    EXPECT_EQ(prompt_.LastText(), "打开文件 " + bad.string() + " 失败!");
+
+    // A pane that offers no list is skipped.
+    template_->pane = splitter.widget(1);
+    splitter.insertWidget(0, splitter.widget(1));
+    Trigger("生成文本");
+}
+
+TEST_F(AppTest, QuestionsBeforeNewOpenAndClose) {
+    ASSERT_TRUE(Start("张三", "111"));
+    CMainFrame* frame = app_->GetMainFrame();
+    FakeDoc* first = NewProject("站E");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->title, "新建组态，工程名：站E");
+    EXPECT_EQ(template_->calls.back(), "new " + (root_ / "Project").string() + " 站E");
+    EXPECT_EQ(frame->GetNewProjectName(), "站E");
+
+    // Unsaved: asked; No discards it and the next project is made.
+    prompt_.Clear();
+    prompt_.Script({Answer::No});
+    FakeDoc* second = NewProject("站F");
+    EXPECT_EQ(prompt_.Texts(), std::vector<std::string>{"是否先保存当前的组态信息?"});
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->name, "站F");
+
+    // Yes runs the save command; a refused save keeps the project and makes nothing new.
+    prompt_.Clear();
+    prompt_.Script({Answer::Yes, Answer::No});
+    Queue(Cancel()); // the rights are refused
+    Trigger("新建工程(&N)\tCtrl+N");
+    EXPECT_EQ(prompt_.Texts(), (std::vector<std::string>{"是否先保存当前的组态信息?", "是否保存为新的组态文件？"}));
+    EXPECT_EQ(app_->DocRef().m_pConfigDoc, FakeTemplate::Doc(second));
+
+    // Open: asked too; Yes and a granted save, then the file opens as the current project.
+    prompt_.Clear();
+    prompt_.Script({Answer::Yes, Answer::No});
+    Queue(Login("张三", "111"));
+    const std::string path = (root_ / "Project" / "站F" / "ProjectV1.00" / "站F.ini").string();
+    EXPECT_EQ(frame->OpenProjectPath(path), 1);
+    EXPECT_EQ(prompt_.Texts(), (std::vector<std::string>{"是否先保存当前的组态信息?", "是否保存为新的组态文件？"}));
+    FakeDoc* opened = FakeTemplate::Fake(app_->DocRef().m_pConfigDoc);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->title, path);
+    // A saved project is replaced without a question; a failed open leaves no current project.
+    prompt_.Clear();
+    template_->openOk = false;
+    EXPECT_EQ(frame->OpenProjectPath("/nowhere.ini"), 0);
+    EXPECT_TRUE(prompt_.Texts().empty());
+    EXPECT_EQ(app_->DocRef().m_pConfigDoc, nullptr);
+    template_->openOk = true;
+    ASSERT_EQ(frame->OpenProjectPath(path), 1);
+
+    // Close: Cancel stays; Yes with a failed save stays; No closes.
+    QCloseEvent cancel;
+    prompt_.Clear();
+    prompt_.Script({Answer::Cancel});
+    QCoreApplication::sendEvent(frame, &cancel);
+    EXPECT_FALSE(cancel.isAccepted());
+    EXPECT_EQ(prompt_.Texts(), std::vector<std::string>{"保存当前组态信息吗?"});
+    QCloseEvent failedSave;
+    prompt_.Script({Answer::Yes});
+    template_->saveOk = false;
+    Queue(Login("张三", "111"));
+    QCoreApplication::sendEvent(frame, &failedSave);
+    EXPECT_FALSE(failedSave.isAccepted());
+    QCloseEvent no;
+    prompt_.Script({Answer::No});
+    QCoreApplication::sendEvent(frame, &no);
+    EXPECT_TRUE(no.isAccepted());
+}
+
+TEST_F(AppTest, UploadedProjectIsOpenedLaterOnTheInterfaceThread) {
+    ASSERT_TRUE(Start("张三", "111"));
+    CMainFrame* frame = app_->GetMainFrame();
+    const std::string path = (root_ / "Project" / "UpTemp" / "Project" / "QXM7740.ini").string();
+    std::thread([&] { frame->PostOpenProject(path); }).join();
+    EXPECT_EQ(app_->DocRef().m_pConfigDoc, nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_NE(app_->DocRef().m_pConfigDoc, nullptr);
+    EXPECT_EQ(template_->calls.back(), "open " + path);
+}
