@@ -1,0 +1,28 @@
+#pragma once
+// The link address kept from one run to the next in "QXM7740CFGTool.INI" in the program folder,
+// section "TCP Config": REMOTE_IP_ADDR0..3 (one octet each) and PORT.
+#include <array>
+#include <filesystem>
+#include <string>
+
+class CLinkSettings {
+public:
+    static constexpr const char* kFileName = "QXM7740CFGTool.INI";
+    static constexpr const char* kSection = "TCP Config";
+    static constexpr int kDefaultPort = 7000;
+    // The address offered before anything was saved (the third octet's default is 0).
+    static constexpr std::array<int, 4> kDefaultAddress{192, 168, 0, 100};
+
+    static std::filesystem::path FilePath(const std::filesystem::path& programFolder);
+
+    // Reads the octets (as text of at most 30 bytes, converted as decimal; a non-number is 0) and
+    // the port (default 7000).
+    static CLinkSettings Load(const std::filesystem::path& programFolder);
+    // Writes the four octets and the port with "%d".
+    bool Save(const std::filesystem::path& programFolder) const;
+
+    std::string AddressText() const;
+
+    std::array<int, 4> octets = kDefaultAddress;
+    int port = kDefaultPort;
+};
