@@ -1,0 +1,189 @@
+#include "MarindleApp.h"
+
+#include "CommParamDlg.h"
+#include "configtool/link/LinkInterfaces.h"
+#include "MainFrame.h"
+#include "monitor/core/ClockCommands.h"
+#include "monitor/coreui/DevClockDlg.h"
+#include "monitor/coreui/UnitTimeDlg.h"
+#include "platform/Prompt.h"
+#include "platform/Text.h"
+#include "platform/ui/WidgetPrompt.h"
+
+#include <cstdlib>
+#include <QDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using platform::Qs;
+
+namespace marindle {
+
+CMarindleApp::CMarindleApp(std::filesystem::path programFolder, std::unique_ptr<ILinkTransport> transport)
+    : folder_(std::move(programFolder)), cfg(folder_), windows(*this),
+      link(std::move(transport), this, &windows), dispatcher(link, model, windows, *this) {
+    link.SetDispatcher(&dispatcher);
+    users.LoadFromFile(folder_);
+}
+
+CMarindleApp::~CMarindleApp() {
+    if (frame_) {
+        windows.CloseAll();
+        link.Disconnect();
+    }
+    clock.reset();
+    paramDlg_.reset();
+    frame_.reset();
+}
+
+bool CMarindleApp::InitInstance(const std::string& commandLine, bool show) {
+    if (folder_.empty()) {
+        platform::MessageBox("当前路径错");
+        return false;
+    }
+    MakeSavFolders(folder_);
+    frame_ = std::make_unique<CMainFrame>(*this);
+    windows.SetMdiArea(frame_->MdiArea());
+    loginKey = ParseLoginKey(commandLine);
+    link.SetLoginKey(loginKey);
+    if (show) {
+        frame_->showMaximized();
+        frame_->ShowStartWindow();
+    }
+    const std::string address = cfg.IpAddress();
+    link.SetAddress(address, CDeviceLink::kDefaultPort);
+    frame_->SetAddressText(address);
+    if (const char* e = std::getenv("QXM_SOFT_TOOL"))
+        edition = std::string(e).substr(0, 30);
+    return true;
+}
+
+bool CMarindleApp::CheckRight(int right) {
+    if (rightCheck)
+        return rightCheck(right);
+    char user[65] = {};
+    return users.CheckPassword(user, static_cast<std::uint8_t>(right), frame_.get()) != 0;
+}
+
+void CMarindleApp::OnCommParams() {
+    CCommParamDlg* dlg = &ParamDialog();
+    dlg->Prepare(cfg.IpAddress());
+    const int result = platform::RunDialog(*dlg);
+    if (result != QDialog::Accepted && result != CCommParamDlg::kConnect)
+        return;
+    const std::string address = dlg->Address();
+    link.SetAddress(address, platform::AtoI(dlg->PortText()));
+    if (frame_)
+        frame_->SetAddressText(address);
+    if (result == CCommParamDlg::kConnect)
+        OnConnect();
+}
+
+CCommParamDlg& CMarindleApp::ParamDialog() {
+    if (!paramDlg_) {
+        paramDlg_ = std::make_unique<CCommParamDlg>();
+        paramDlg_->onStore = [this](const std::string& address) { cfg.SetIpAddress(address); };
+    }
+    return *paramDlg_;
+}
+
+int CMarindleApp::OnConnect() {
+    windows.CloseLinkWindows();
+    if (clock) {
+        clock->close();
+        clock.reset();
+    }
+    model.Clear();
+    for (int mode : {1, 2})
+        if (IStructureTree* t = windows.Tree(mode))
+            t->BuildTree();
+    const int ok = link.Connect();
+    if (ok) {
+        if (frame_)
+            frame_->SetLinkText("通讯装置网络连接");
+        windows.OpenDebug();
+    }
+    if (frame_)
+        frame_->UpdateCommands();
+    return ok;
+}
+
+void CMarindleApp::OnDisconnect() {
+    if (link.Disconnect() && frame_)
+        frame_->SetLinkText("通讯装置通讯中断");
+    if (frame_)
+        frame_->UpdateCommands();
+}
+
+void CMarindleApp::OnMainTrace() {
+    windows.OpenTrace(1, 0, 0);
+}
+
+void CMarindleApp::OnRemoteReset() {
+    if (platform::MessageBox("确定远程复位通讯装置？", {}, platform::Icon::Question,
+                             platform::Buttons::YesNo) != platform::Answer::Yes)
+        return;
+    link.SendRequest(CRemoteResetMsg(255));
+}
+
+void CMarindleApp::OnCancelAllManual() {
+    if (platform::MessageBox("确实要取消全部人工置数吗？", {}, platform::Icon::Question,
+                             platform::Buttons::YesNo) != platform::Answer::Yes)
+        return;
+    link.SendCancelAllManual();
+}
+
+void CMarindleApp::OnViewClocks() {
+    ViewClocks(link, model, clock, frame_.get());
+}
+
+void CMarindleApp::OnSystemClock() {
+    SetUnitClockFromPc(link);
+}
+
+void CMarindleApp::OnCustomClock() {
+    SetCustomClock(link, frame_.get());
+}
+
+void CMarindleApp::OnVersion() {
+    link.SendRequest(CSimpleRequestMsg::Version());
+}
+
+void CMarindleApp::OnAbout() {
+    QDialog about(frame_.get());
+    about.setObjectName("aboutBox");
+    about.setWindowTitle(Qs("关于组态调试工具"));
+    auto* layout = new QVBoxLayout(&about);
+    layout->addWidget(new QLabel(Qs("组态调试工具 V2.04"), &about));
+    if (!edition.empty())
+        layout->addWidget(new QLabel(Qs(edition), &about));
+    layout->addWidget(new QLabel(Qs("通讯装置监视程序"), &about));
+    platform::RunDialog(about);
+}
+
+void CMarindleApp::ShowNotice(const std::string& text) {
+    if (frame_)
+        frame_->ShowNotice(text);
+}
+
+void CMarindleApp::CloseNotice() {
+    if (frame_)
+        frame_->CloseNotice();
+}
+
+void CMarindleApp::LinkDown() {
+    if (frame_) {
+        frame_->SetLinkText("通讯装置通讯中断");
+        frame_->UpdateCommands();
+    }
+}
+
+void CMarindleApp::Reconnect() {
+    OnDisconnect();
+    // Connecting shows message boxes and waits; it runs after the link's timer handling ends.
+    QTimer::singleShot(0, frame_.get(), [this] { OnConnect(); });
+}
+
+} // namespace marindle
