@@ -15,7 +15,8 @@ class FakeUnit {
 public:
     // lifetime: seconds the unit runs at most ("0": until it is stopped).
     explicit FakeUnit(const std::filesystem::path& store, const QStringList& faults = {},
-                      const QString& lifetime = "120") {
+                      const QString& lifetime = "120")
+        : faults(faults) {
         QStringList args = {"--port",        "0",          "--store", QString::fromStdString(store.string()),
                             "--watch-stdin", "--lifetime", lifetime};
         for (const QString& f : faults)
@@ -48,6 +49,7 @@ public:
         return log.toStdString();
     }
 
+    QStringList faults; // the faults it was started with
     QProcess process;
     QByteArray log;
     int port = 0;
