@@ -512,6 +512,8 @@ TEST(WalkBrake, AllWalksHoldTwiceTheShippedCeilingAtMostAndTheFirstNeverWaits) {
     brake.Begin(2);
     EXPECT_TRUE(testsupport::WaitsUntilReleased([&] { brake.Reserve(2, 40'000); }, [&] { brake.Stop(); }))
         << "walks held more than twice the ceiling together";
+    // Ends the third walk's wait also when the second did not wait.
+    brake.Stop();
     third.join();
 
     // The first walk goes on alone far beyond the ceiling, before and after a walk behind it holds
@@ -592,20 +594,22 @@ TEST_F(ScdImportBounds, ThreadsParseHugeIedTreesOneAfterAnotherWithinTheCeiling)
     std::map<std::string, std::string> oneThread;
     for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
         SCOPED_TRACE(threads);
-        CConfigDoc doc;
-        CSCDImport import;
-        import.SetThreads(threads);
-        import.SetHeldCeiling(4096);
+        // Walks that held each other up for ever would leave the import behind with these.
+        const auto doc = std::make_shared<CConfigDoc>();
+        const auto import = std::make_shared<CSCDImport>();
+        import->SetThreads(threads);
+        import->SetHeldCeiling(4096);
         prompts.Clear();
-        import.ImportSCD(doc, (tmp / "trees.scd").string());
+        const std::string file = (tmp / "trees.scd").string();
+        ASSERT_TRUE(testsupport::RunsToItsEnd([doc, import, file] { import->ImportSCD(*doc, file); }));
         EXPECT_TRUE(prompts.Texts().empty()) << prompts.Texts()[0];
-        ASSERT_EQ(doc.m_deviceModels.GetSize(), 6);
-        EXPECT_GE(import.MostHeld(), kTree);
-        EXPECT_LT(import.MostHeld(), 2 * kTreeAndTheRest);
+        ASSERT_EQ(doc->m_deviceModels.GetSize(), 6);
+        EXPECT_GE(import->MostHeld(), kTree);
+        EXPECT_LT(import->MostHeld(), 2 * kTreeAndTheRest);
         if (threads == 1)
-            oneThread = StoredModels(doc);
+            oneThread = StoredModels(*doc);
         else
-            EXPECT_TRUE(StoredModels(doc) == oneThread);
+            EXPECT_TRUE(StoredModels(*doc) == oneThread);
     }
 }
 
