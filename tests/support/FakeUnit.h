@@ -22,14 +22,15 @@ public:
         for (const QString& f : faults)
             args << "--fault" << f;
         process.start(QString::fromStdString((TestToolsDir() / "fakeunit").string()), args);
-        if (!process.waitForStarted(5000))
+        // Until the unit tells its port or ends (at the latest after its lifetime), however slow
+        // the machine is.
+        if (!process.waitForStarted(-1))
             return;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 5000 && !log.contains('\n')) {
-            process.waitForReadyRead(100);
+        while (!log.contains('\n') && process.state() == QProcess::Running) {
+            process.waitForReadyRead(-1);
             log += process.readAllStandardOutput();
         }
+        log += process.readAllStandardOutput();
         if (log.startsWith("PORT "))
             port = log.mid(5, log.indexOf('\n') - 5).toInt();
     }
