@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace points;
@@ -516,8 +517,8 @@ TEST(WalkBrake, AllWalksHoldTwiceTheShippedCeilingAtMostAndTheFirstNeverWaits) {
     brake.Stop();
     third.join();
 
-    // The first walk goes on alone far beyond the ceiling, before and after a walk behind it holds
-    // points of its own.
+    // The first walk in file order goes on far beyond the ceiling while a walk behind it is in
+    // progress.
     platform::scl::CWalkBrake first;
     first.Begin(1);
     first.Begin(2);
