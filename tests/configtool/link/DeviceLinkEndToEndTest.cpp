@@ -267,7 +267,21 @@ TEST_F(EndToEnd, CloseTheUnitNeverAnswersFailsAfterTheStepWait) {
     Start({"no-close-reply"});
     link->SetStepWait(std::chrono::milliseconds(1000));
     WriteBytes(local / "c.bin", "never closed");
-    EXPECT_FALSE(Transfer(true, (local / "c.bin").string(), "c.bin"));
+    bool ok = true;
+    WaitForPassword();
+    RunOnWorker([&] {
+        link->SetTransferOk(1);
+        link->SetProgress(0, 100);
+        if (!link->DownloadFile((local / "c.bin").string(), "c.bin", 0))
+            return;
+        // The unit's silence is looked at once the close is sent, and as a moment past the wait, so
+        // that a slow answer to an earlier step is never taken for silence.
+        while (link->IsTransferOpen() && !report.Has("S:关闭远端文件，长度为12字节"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        link->CheckStepWait(std::chrono::steady_clock::now() + std::chrono::milliseconds(1500));
+        ok = !link->IsTransferOpen() && link->TransferOk() == 1;
+    });
+    EXPECT_FALSE(ok);
     // The link's step wait of one second ended it (the line names the wait), not the default one.
     ASSERT_FALSE(TransferLines().empty());
     EXPECT_EQ("E:等待装置应答超时(1秒)，文件传输失败!", TransferLines().back());
