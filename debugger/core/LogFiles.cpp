@@ -4,6 +4,11 @@
 #include "platform/Text.h"
 #include "platform/TextFile.h"
 
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <vector>
+
 namespace quorvex {
 
 std::string CLogFiles::CommandTypeText(std::uint8_t type) {
@@ -66,19 +71,29 @@ bool CLogFiles::Rotate(const std::filesystem::path& path) const {
         return !stat.Failed(); // a log not there yet is begun
     if (stat.size < m_rotateSize)
         return true;
-    for (unsigned n = 1; n != 0; ++n) {
-        const std::filesystem::path aside = RotatedPath(path, n);
-        // A name that cannot be looked at is not taken for a free one.
-        if (platform::FileStepFails(platform::FileStep::Stat, aside))
-            return false;
-        std::error_code ec;
-        const std::filesystem::file_status status = std::filesystem::symlink_status(aside, ec);
-        if (status.type() == std::filesystem::file_type::not_found)
-            return platform::RenameFile(path, aside);
-        if (ec)
-            return false;
+    // The log moves to the number after the highest one taken, so that the newest log always
+    // has the highest number, also after the user deleted some of the earlier ones.
+    std::vector<platform::FolderEntry> entries;
+    if (platform::ListFolder(path.parent_path(), entries) != 0)
+        return false;
+    const std::string head = path.stem().string() + "_";
+    const std::string tail = path.extension().string();
+    unsigned highest = 0;
+    for (const platform::FolderEntry& entry : entries) {
+        const std::string name = entry.path.filename().string();
+        if (name.size() <= head.size() + tail.size() || name.compare(0, head.size(), head) != 0 ||
+            name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+            continue;
+        const char* first = name.data() + head.size();
+        const char* last = name.data() + name.size() - tail.size();
+        unsigned n = 0;
+        const auto [end, error] = std::from_chars(first, last, n);
+        if (error == std::errc() && end == last)
+            highest = std::max(highest, n);
     }
-    return false;
+    if (highest == std::numeric_limits<unsigned>::max())
+        return false;
+    return platform::RenameFile(path, RotatedPath(path, highest + 1));
 }
 
 void CLogFiles::Append(const char* fileName, const std::string& utf8) const {

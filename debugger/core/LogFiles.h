@@ -50,8 +50,8 @@ public:
 
 private:
     void Append(const char* fileName, const std::string& utf8) const;
-    // Moves a full log aside; false when its size or the free name could not be learnt or the
-    // rename failed (the log then stays where it is).
+    // Moves a full log aside to the number after the highest taken; false when its size or the
+    // names taken could not be learnt or the rename failed (the log then stays where it is).
     bool Rotate(const std::filesystem::path& path) const;
 
     std::filesystem::path sav_;

@@ -5,6 +5,7 @@
 #include "debugger/views/QuorvexApp.h"
 
 #include "platform/Text.h"
+#include "platform/ui/ProgramIcon.h"
 #include "platform/ui/WidgetPrompt.h"
 #include "unitlink/LinkTexts.h"
 
@@ -42,6 +43,7 @@ CNoticeDlg::CNoticeDlg(const std::string& text, QWidget* parent) : QDialog(paren
 CMainFrame::CMainFrame(CQuorvexApp& app) : app_(app) {
     setObjectName("CMainFrame");
     setWindowTitle("装置调试工具");
+    platform::SetProgramIcon(this, platform::DrawProgramIcon(QColor(0x2E, 0x7D, 0x32), QStringLiteral("Q")));
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName("mdiArea");
     setCentralWidget(mdi_);

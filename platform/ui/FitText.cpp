@@ -1,10 +1,15 @@
 #include "platform/ui/FitText.h"
 
 #include <algorithm>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTreeView>
@@ -32,6 +37,26 @@ void KeepWholeTextVisible(QLineEdit* edit) {
     };
     fit();
     QObject::connect(edit, &QLineEdit::textChanged, edit, fit);
+}
+
+int CaptionFitWidth(const QWidget& window, const QString& caption) {
+    QFont font = window.font();
+    font.setBold(true);
+    const int button = std::max(window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window), 24);
+    return QFontMetrics(font).horizontalAdvance(caption) + 4 * button + 32;
+}
+
+void KeepWholeCaptionVisible(QMessageBox* box) {
+    auto* grid = qobject_cast<QGridLayout*>(box->layout());
+    if (!grid)
+        return;
+    const QScreen* screen = box->screen() ? box->screen() : QGuiApplication::primaryScreen();
+    const int limit = screen ? screen->availableGeometry().width() * 3 / 4 : 1200;
+    // The box sizes itself to its layout's least width when it is shown: a spacer across every
+    // column makes that the caption's.
+    const int width = std::min(CaptionFitWidth(*box, box->windowTitle()), limit);
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
 }
 
 void KeepWholeLabelsVisible(QTreeView* tree) {

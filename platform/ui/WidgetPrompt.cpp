@@ -1,5 +1,7 @@
 #include "platform/ui/WidgetPrompt.h"
 
+#include "platform/ui/FitText.h"
+
 #include <mutex>
 #include <QApplication>
 #include <QDialog>
@@ -96,6 +98,7 @@ Answer CWidgetPrompt::MessageWithDefault(const std::string& text, const std::str
     RunOnUiThread([&] {
         QMessageBox box(ToIcon(icon), Qs(caption), Qs(text), ToButtons(buttons),
                         QApplication::activeWindow());
+        KeepWholeCaptionVisible(&box);
         if (box.button(ToButton(defaultButton)))
             box.setDefaultButton(ToButton(defaultButton));
         answer = FromButton(box.exec());

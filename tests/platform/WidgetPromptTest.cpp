@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -91,4 +93,33 @@ TEST(WidgetPrompt, EscapeAnswersCancel) {
     });
     EXPECT_EQ(Answer::Cancel, MessageBox("保存吗?", "提示", Icon::Question, Buttons::YesNoCancel));
     SetPrompt(nullptr);
+}
+
+// A box with a short message is as wide as its caption needs, so that the title bar shows the
+// program's name whole ("QXM7740组态工具", not "QXM7... 组态工具").
+TEST(WidgetPrompt, TheBoxIsWideEnoughForItsCaption) {
+    CWidgetPrompt prompt;
+    SetPrompt(&prompt);
+    struct Seen {
+        int width = 0;
+        int needed = 0; // the caption's width in bold
+    };
+    std::vector<Seen> seen;
+    for (const char* caption : {"QXM7740组态工具", "Quorvex 组态调试工具", "装置调试工具"}) {
+        SCOPED_TRACE(caption);
+        QTimer::singleShot(0, [&seen] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            QFont bold = box->font();
+            bold.setBold(true);
+            seen.push_back({box->width(), QFontMetrics(bold).horizontalAdvance(box->windowTitle())});
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        MessageBox("是", caption, Icon::Information);
+    }
+    SetPrompt(nullptr);
+    ASSERT_EQ(seen.size(), 3u);
+    // The caption, and an icon and three title buttons of at least 24 pixels each beside it.
+    for (const Seen& s : seen)
+        EXPECT_GE(s.width, s.needed + 4 * 24) << s.needed;
 }

@@ -109,9 +109,9 @@ TEST_F(SCDImportTest, StationPointsAreClassifiedAndFilteredByDataSets) {
     EXPECT_EQ(pl->m_strConfigVersion, "V2.10");
     EXPECT_EQ(Descs(pl->m_indications), (std::vector<std::string>{"接地距离Ⅰ段动作", "零序过流Ⅰ段动作",
                                                                   "A相零序过流Ⅰ段动作", "零序过流启动"}));
-    EXPECT_EQ(pl->m_indications[2]->m_strFCDA, "PROT/PTOC1$ST$Op$phsA");
+    EXPECT_EQ(testsupport::At(pl->m_indications, 2)->m_strFCDA, "PROT/PTOC1$ST$Op$phsA");
     EXPECT_EQ(Descs(pl->m_measurands), (std::vector<std::string>{"保护A相电流幅值", "保护B相电流幅值"}));
-    EXPECT_EQ(pl->m_measurands[0]->m_strFCDA, "PROT/ProtMMXU1$MX$A$phsA$cVal$mag$f");
+    EXPECT_EQ(testsupport::At(pl->m_measurands, 0)->m_strFCDA, "PROT/ProtMMXU1$MX$A$phsA$cVal$mag$f");
     ASSERT_EQ(pl->m_others.size(), 2u);
     EXPECT_EQ(pl->m_others[0]->m_strFCDA, "PROT/LLN0$SP$SGCB$ActSG");
     EXPECT_EQ(pl->m_others[1]->m_strDesc, "编辑区定值区号");
@@ -157,8 +157,9 @@ TEST_F(SCDImportTest, DescriptionsWithoutDuTakeTheDescAttribute) {
     ASSERT_EQ(import.LoadSCDFile(doc, StationScd()), 1);
     const CInfoModel* pl = Model(doc, "PL2201");
     ASSERT_TRUE(pl);
-    EXPECT_EQ(pl->m_indications[0]->m_strDesc, "距离Ⅰ段动作");
-    EXPECT_EQ(pl->m_measurands[1]->m_strDesc, "保护电流幅值"); // the SDI has no desc of its own
+    EXPECT_EQ(testsupport::At(pl->m_indications, 0)->m_strDesc, "距离Ⅰ段动作");
+    EXPECT_EQ(testsupport::At(pl->m_measurands, 1)->m_strDesc,
+              "保护电流幅值"); // the SDI has no desc of its own
 }
 
 TEST_F(SCDImportTest, ImportBuildsModelsDevicesAndTheCacheFile) {
@@ -479,7 +480,7 @@ TEST_F(SCDImportTest, CacheInDescendingOrderLoadsQuickly) {
     ASSERT_EQ(doc.LoadIEDListFromSCD(), 1);
     EXPECT_LT(testsupport::ProcessCpuSeconds() - start, 6.0) << "CPU seconds";
     ASSERT_EQ(doc.m_deviceModels.GetSize(), 1);
-    const CInfoGroup& g = doc.m_deviceModels[0].m_groups[0];
+    const CInfoGroup& g = testsupport::At(doc.m_deviceModels[0].m_groups, 0);
     EXPECT_EQ(doc.m_deviceModels[0].m_strName, "BIG_T");
     EXPECT_EQ(g.m_strName, "遥信");
     ASSERT_EQ(g.m_entries.GetSize(), kEntries);
@@ -1129,7 +1130,7 @@ expected.WriteU8(0);
 expected.WriteI32(kIeds);
 for (int k = 0; k < kIeds; ++k) {
     const std::string name = "D" + std::to_string(k);
-    EXPECT_EQ(seen[static_cast<std::size_t>(k)], name);
+    EXPECT_EQ(testsupport::At(seen, static_cast<std::size_t>(k)), name);
     EXPECT_EQ(doc.m_infoModels[static_cast<std::size_t>(k)]->m_strName, name);
     // The same IED alone in a file of its own.
     std::string one = ManyIedScd(k + 1);

@@ -15,12 +15,15 @@
 #include "tests/support/CpuTime.h"
 #include "tests/support/PromptRecorder.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/ThreadStates.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace points;
@@ -420,19 +423,21 @@ TEST_F(ScdImportBounds, ThreadsWalkingHugeIedsHoldNoMoreThanTheCeiling) {
     std::map<std::string, std::string> oneThread;
     for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
         SCOPED_TRACE(threads);
-        CConfigDoc doc;
-        CSCDImport import;
-        import.SetThreads(threads);
-        import.SetHeldCeiling(kCeiling);
+        // Walks that held each other up for ever would leave the import behind with these.
+        const auto doc = std::make_shared<CConfigDoc>();
+        const auto import = std::make_shared<CSCDImport>();
+        import->SetThreads(threads);
+        import->SetHeldCeiling(kCeiling);
         prompts.Clear();
-        import.ImportSCD(doc, (tmp / "huge.scd").string());
+        const std::string file = (tmp / "huge.scd").string();
+        ASSERT_TRUE(testsupport::RunsToItsEnd([doc, import, file] { import->ImportSCD(*doc, file); }));
         EXPECT_TRUE(prompts.Texts().empty()) << prompts.Texts()[0];
-        EXPECT_EQ(import.PointsRead(), 16 * kIedPoints);
-        EXPECT_LE(import.MostHeld(), 2 * kCeiling + kIedPoints + threads * 1024);
+        EXPECT_EQ(import->PointsRead(), 16 * kIedPoints);
+        EXPECT_LE(import->MostHeld(), 2 * kCeiling + kIedPoints + threads * 1024);
         if (threads == 1)
-            oneThread = StoredModels(doc);
+            oneThread = StoredModels(*doc);
         else
-            EXPECT_TRUE(StoredModels(doc) == oneThread);
+            EXPECT_TRUE(StoredModels(*doc) == oneThread);
     }
 
     // The first IED needs a group 255: the file is refused for it, and the walks after it stop
@@ -448,6 +453,83 @@ TEST_F(ScdImportBounds, ThreadsWalkingHugeIedsHoldNoMoreThanTheCeiling) {
                                                         "超出信息组号的范围(1-254)!"});
     EXPECT_EQ(doc.m_deviceModels.GetSize(), 0);
     EXPECT_LE(import.MostHeld(), 2 * kCeiling + 255 * 200 + 8 * 1024);
+}
+
+// The walks' shipped ceiling, written out: about 30 MB of points at about 0.5 KB a point.
+constexpr std::uint64_t kShippedHeldCeiling = 65'536;
+
+// The walks of a real station (eight threads on IEDs of a few thousand points) never wait for one
+// another under the shipped ceiling; walks of IEDs of tens of thousands of points wait once those
+// before them in file order hold the ceiling, and go on as the first lets its points go.
+TEST(WalkBrake, TheShippedCeilingLetsRealStationsGoOnAndHugeIedsWait) {
+    platform::scl::CWalkBrake brake;
+    const bool wentOn = testsupport::RunsToItsEnd(
+        [&] {
+            for (std::uint64_t order = 1; order <= 8; ++order) {
+                brake.Begin(order);
+                EXPECT_TRUE(brake.Hold(order, 4'000)) << order;
+            }
+        },
+        [&] { brake.Stop(); });
+    EXPECT_TRUE(wentOn) << "eight walks of 4,000 points each waited";
+    EXPECT_EQ(brake.Held(), 32'000u);
+    for (std::uint64_t order = 1; order <= 8; ++order)
+        brake.End(order);
+
+    platform::scl::CWalkBrake huge;
+    for (std::uint64_t order = 1; order <= 4; ++order)
+        huge.Begin(order);
+    ASSERT_TRUE(testsupport::RunsToItsEnd(
+        [&] {
+            for (std::uint64_t order = 1; order <= 3; ++order)
+                EXPECT_TRUE(huge.Hold(order, 20'000)) << order;
+        },
+        [&] { huge.Stop(); }))
+        << "three walks of 20,000 points each waited";
+    bool fourth = false;
+    EXPECT_TRUE(testsupport::WaitsUntilReleased([&] { fourth = huge.Hold(4, 20'000); }, [&] { huge.End(1); }))
+        << "the fourth walk of 20,000 points went on beside the first three";
+    EXPECT_TRUE(fourth);
+    EXPECT_EQ(huge.Held(), 60'000u);
+    EXPECT_LE(huge.MostHeld(), kShippedHeldCeiling + 20'000);
+}
+
+// All walks together hold at most twice the shipped ceiling: a walk whose own order is within the
+// ceiling still waits while walks after it hold the rest, and the first walk never waits whatever
+// it holds, so that the import always goes on.
+TEST(WalkBrake, AllWalksHoldTwiceTheShippedCeilingAtMostAndTheFirstNeverWaits) {
+    platform::scl::CWalkBrake brake;
+    for (std::uint64_t order = 1; order <= 3; ++order)
+        brake.Begin(order);
+    // The third walk holds 100,000 points and waits for the two before it.
+    std::thread third([&] { brake.Hold(3, 100'000); });
+    while (brake.Held() < 100'000)
+        std::this_thread::yield();
+    // 30,000 more keep all of them within 131,072; 40,000 more would not.
+    EXPECT_TRUE(
+        testsupport::RunsToItsEnd([&] { EXPECT_TRUE(brake.Reserve(2, 30'000)); }, [&] { brake.Stop(); }))
+        << "30,000 points beside 100,000 waited";
+    brake.End(2);
+    brake.Begin(2);
+    EXPECT_TRUE(testsupport::WaitsUntilReleased([&] { brake.Reserve(2, 40'000); }, [&] { brake.Stop(); }))
+        << "walks held more than twice the ceiling together";
+    // Ends the third walk's wait also when the second did not wait.
+    brake.Stop();
+    third.join();
+
+    // The first walk in file order goes on far beyond the ceiling while a walk behind it is in
+    // progress.
+    platform::scl::CWalkBrake first;
+    first.Begin(1);
+    first.Begin(2);
+    const bool firstWentOn = testsupport::RunsToItsEnd(
+        [&] {
+            EXPECT_TRUE(first.Reserve(1, 4 * kShippedHeldCeiling));
+            EXPECT_TRUE(first.Hold(1, 4 * kShippedHeldCeiling));
+        },
+        [&] { first.Stop(); });
+    EXPECT_TRUE(firstWentOn) << "the first walk waited";
+    EXPECT_EQ(first.Held(), 8 * kShippedHeldCeiling);
 }
 
 // A cache of a few MB is read a piece at a time and gives back the very models the import filed;
@@ -513,20 +595,22 @@ TEST_F(ScdImportBounds, ThreadsParseHugeIedTreesOneAfterAnotherWithinTheCeiling)
     std::map<std::string, std::string> oneThread;
     for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
         SCOPED_TRACE(threads);
-        CConfigDoc doc;
-        CSCDImport import;
-        import.SetThreads(threads);
-        import.SetHeldCeiling(4096);
+        // Walks that held each other up for ever would leave the import behind with these.
+        const auto doc = std::make_shared<CConfigDoc>();
+        const auto import = std::make_shared<CSCDImport>();
+        import->SetThreads(threads);
+        import->SetHeldCeiling(4096);
         prompts.Clear();
-        import.ImportSCD(doc, (tmp / "trees.scd").string());
+        const std::string file = (tmp / "trees.scd").string();
+        ASSERT_TRUE(testsupport::RunsToItsEnd([doc, import, file] { import->ImportSCD(*doc, file); }));
         EXPECT_TRUE(prompts.Texts().empty()) << prompts.Texts()[0];
-        ASSERT_EQ(doc.m_deviceModels.GetSize(), 6);
-        EXPECT_GE(import.MostHeld(), kTree);
-        EXPECT_LT(import.MostHeld(), 2 * kTreeAndTheRest);
+        ASSERT_EQ(doc->m_deviceModels.GetSize(), 6);
+        EXPECT_GE(import->MostHeld(), kTree);
+        EXPECT_LT(import->MostHeld(), 2 * kTreeAndTheRest);
         if (threads == 1)
-            oneThread = StoredModels(doc);
+            oneThread = StoredModels(*doc);
         else
-            EXPECT_TRUE(StoredModels(doc) == oneThread);
+            EXPECT_TRUE(StoredModels(*doc) == oneThread);
     }
 }
 

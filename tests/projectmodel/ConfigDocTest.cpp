@@ -781,6 +781,48 @@ std::map<std::string, std::string> TreeFiles(const fs::path& folder) {
     return files;
 }
 
+// The files a user put in subfolders of a version are carried into the version that replaces it.
+// A subfolder whose files or subfolders cannot be listed, at any depth, fails the save with the
+// folder named, and the old version stays with every file below it.
+TEST_F(ConfigDocTest, ASaveOverAVersionWhoseSubfolderCannotBeListedKeepsTheUserFiles) {
+    CConfigDoc doc;
+    doc.OnNewDocument();
+    const fs::path demo = root / "Project/Demo";
+    const fs::path v1 = demo / "ProjectV1.00";
+    ASSERT_EQ(doc.SaveProject(false), 1);
+    testsupport::WriteBytes(v1 / "notes/keep.txt", "keep");
+    testsupport::WriteBytes(v1 / "notes/deeper/more.txt", "more");
+    testsupport::WriteBytes(v1 / "notes/deeper/last/end.txt", "end");
+    const std::map<std::string, std::string> before = TreeFiles(v1);
+    struct Case {
+        fs::path folder;
+        int nth; // the folder's first listing is of its files, the second of its subfolders
+    };
+    for (const Case& c : {Case{v1 / "notes", 1}, Case{v1 / "notes", 2}, Case{v1 / "notes/deeper", 1},
+                          Case{v1 / "notes/deeper/last", 1}, Case{v1 / "notes/deeper/last", 2}}) {
+        SCOPED_TRACE(c.folder.string() + " " + std::to_string(c.nth));
+        prompts.Clear();
+        shell.answerVersion = "1.00";
+        prompts.Script({Answer::Yes});
+        platform::CFileFaults faults;
+        faults.FailNth(platform::FileStep::List, c.nth, [&](const fs::path& p) { return p == c.folder; });
+        EXPECT_EQ(doc.SaveProject(false), 0);
+        EXPECT_EQ(faults.Failed(platform::FileStep::List), 1);
+        EXPECT_EQ(prompts.LastText(), "创建文件 " + (demo / ".saving/notes").string() + " 失败!");
+        EXPECT_EQ(TreeFiles(v1), before);
+        EXPECT_FALSE(fs::exists(demo / ".saving"));
+    }
+    prompts.Clear();
+    shell.answerVersion = "1.00";
+    prompts.Script({Answer::Yes});
+    ASSERT_EQ(doc.SaveProject(false), 1);
+    const std::map<std::string, std::string> after = TreeFiles(v1);
+    for (const char* name : {"notes/keep.txt", "notes/deeper/more.txt", "notes/deeper/last/end.txt"}) {
+        ASSERT_EQ(after.count(name), 1u) << name;
+        EXPECT_EQ(after.at(name), before.at(name)) << name;
+    }
+}
+
 // A first save whose library copy fails at any step (a full disk, a refused rename) ends with
 // the file named and leaves no project library copy, so that the next save makes it whole; the
 // project then opens in a fresh document and saves the same main file again.

@@ -15,20 +15,22 @@ class FakeUnit {
 public:
     // lifetime: seconds the unit runs at most ("0": until it is stopped).
     explicit FakeUnit(const std::filesystem::path& store, const QStringList& faults = {},
-                      const QString& lifetime = "120") {
+                      const QString& lifetime = "120")
+        : faults(faults) {
         QStringList args = {"--port",        "0",          "--store", QString::fromStdString(store.string()),
                             "--watch-stdin", "--lifetime", lifetime};
         for (const QString& f : faults)
             args << "--fault" << f;
         process.start(QString::fromStdString((TestToolsDir() / "fakeunit").string()), args);
-        if (!process.waitForStarted(5000))
+        // Until the unit tells its port or ends (at the latest after its lifetime), however slow
+        // the machine is.
+        if (!process.waitForStarted(-1))
             return;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 5000 && !log.contains('\n')) {
-            process.waitForReadyRead(100);
+        while (!log.contains('\n') && process.state() == QProcess::Running) {
+            process.waitForReadyRead(-1);
             log += process.readAllStandardOutput();
         }
+        log += process.readAllStandardOutput();
         if (log.startsWith("PORT "))
             port = log.mid(5, log.indexOf('\n') - 5).toInt();
     }
@@ -48,6 +50,7 @@ public:
         return log.toStdString();
     }
 
+    QStringList faults; // the faults it was started with
     QProcess process;
     QByteArray log;
     int port = 0;

@@ -69,21 +69,35 @@ protected:
         unit.reset();
     }
 
+    // Until the unit has judged the answer to its challenge and, when it confirms answers, the
+    // link has the confirmation; or until the link has closed (the unit ends at the latest with
+    // its lifetime).
+    void WaitForPassword() {
+        const bool confirms = !unit->faults.contains("no-verify") && !unit->faults.contains("wrong-answer");
+        while (link->IsConnected() && (confirms ? link->PasswordState() != CDeviceLink::kPasswordVerified
+                                                : unit->Log().find("ANSWER ") == std::string::npos))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    // On the worker: while the transfer is open; a step the unit never answers ends it after the
+    // link's own step wait.
+    void WaitTransferEnd() {
+        while (link->IsTransferOpen()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            link->CheckStepWait();
+        }
+    }
+
     // What the tool's worker does: wait for the password, start, then wait while the file is open.
     bool Transfer(bool download, const std::string& local, const std::string& remote,
                   std::uint8_t board = 0) {
         bool ok = false;
+        WaitForPassword();
         RunOnWorker([&] {
-            for (int i = 0; i < 20 && link->PasswordState() != CDeviceLink::kPasswordVerified; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
             link->SetTransferOk(1);
             link->SetProgress(0, 100);
             if (!(download ? link->DownloadFile(local, remote, board) : link->UploadFile(local, remote)))
                 return;
-            for (int i = 0; i < 6000 && link->IsTransferOpen(); ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                link->CheckStepWait();
-            }
+            WaitTransferEnd();
             ok = !link->IsTransferOpen() && link->TransferOk() == 1;
         });
         return ok;
@@ -253,7 +267,21 @@ TEST_F(EndToEnd, CloseTheUnitNeverAnswersFailsAfterTheStepWait) {
     Start({"no-close-reply"});
     link->SetStepWait(std::chrono::milliseconds(1000));
     WriteBytes(local / "c.bin", "never closed");
-    EXPECT_FALSE(Transfer(true, (local / "c.bin").string(), "c.bin"));
+    bool ok = true;
+    WaitForPassword();
+    RunOnWorker([&] {
+        link->SetTransferOk(1);
+        link->SetProgress(0, 100);
+        if (!link->DownloadFile((local / "c.bin").string(), "c.bin", 0))
+            return;
+        // The unit's silence is looked at once the close is sent, and as a moment past the wait, so
+        // that a slow answer to an earlier step is never taken for silence.
+        while (link->IsTransferOpen() && !report.Has("S:关闭远端文件，长度为12字节"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        link->CheckStepWait(std::chrono::steady_clock::now() + std::chrono::milliseconds(1500));
+        ok = !link->IsTransferOpen() && link->TransferOk() == 1;
+    });
+    EXPECT_FALSE(ok);
     // The link's step wait of one second ended it (the line names the wait), not the default one.
     ASSERT_FALSE(TransferLines().empty());
     EXPECT_EQ("E:等待装置应答超时(1秒)，文件传输失败!", TransferLines().back());
@@ -300,17 +328,15 @@ TEST_F(EndToEnd, FramesKeepFlowingWhileABoxIsHeldOpen) {
     HeldPrompt held([&] { return started && !link->IsTransferOpen(); });
     // A box opens on the user-interface thread while the transfer runs and stays open until the
     // transfer has ended: every packet is received and acknowledged under it.
+    WaitForPassword();
     QTimer::singleShot(0, [&] { platform::MessageBox("held open"); });
     bool ok = false;
     RunOnWorker([&] {
-        for (int i = 0; i < 20 && link->PasswordState() != CDeviceLink::kPasswordVerified; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         link->SetTransferOk(1);
         if (!link->UploadFile((local / "h.bin").string(), "h.bin"))
             return;
         started = true;
-        for (int i = 0; i < 4000 && link->IsTransferOpen(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        WaitTransferEnd();
         ok = !link->IsTransferOpen() && link->TransferOk() == 1;
     });
     // The box was up while the transfer ran, and the transfer's end closed it.
@@ -360,14 +386,12 @@ TEST_F(EndToEnd, UnitGoneWhileTransferring) {
     Start();
     WriteBytes(unit->store / "g.bin", RandomBytes(5000000, 5));
     bool ok = true;
+    WaitForPassword();
     RunOnWorker([&] {
-        for (int i = 0; i < 30 && link->PasswordState() != CDeviceLink::kPasswordVerified; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         link->SetTransferOk(1);
         if (link->UploadFile((local / "g.bin").string(), "g.bin"))
             unit->process.kill();
-        for (int i = 0; i < 600 && link->IsTransferOpen(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        WaitTransferEnd();
         ok = link->IsTransferOpen() || link->TransferOk() == 1;
     });
     // The transfer fails visibly instead of staying open for ever.

@@ -411,6 +411,13 @@ protected:
         link = MakeDeviceLink(host);
         link->SetAddress(unit.port, "127.0.0.1");
         ASSERT_TRUE(link->Connect());
+        // The unit confirms the password of a new connection; a job starts once it has, so that no
+        // poll step of the worker (shortened here) stands in for the unit's answer.
+        if (!unit.faults.contains("no-verify")) {
+            while (link->IsConnected() && link->PasswordState() != CDeviceLink::kPasswordVerified)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            ASSERT_EQ(link->PasswordState(), CDeviceLink::kPasswordVerified) << "the unit closed the link";
+        }
         host->link = link.get();
         worker = std::make_unique<CNetMagThread>(std::move(owned));
         ASSERT_TRUE(worker->Start());

@@ -294,9 +294,10 @@ TEST(LogFilesTest, MissingFolderIsSkippedSilently) {
     EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
 }
 
-// A full log moves aside to the first number not taken and starts again under its own name: no file
-// passes the limit by more than a line, every line is kept once and an earlier file stays as it was.
-TEST(LogFilesTest, FullLogsMoveAsideToTheFirstFreeNumber) {
+// A full log moves aside to the number after the highest taken and starts again under its own name:
+// no file passes the limit by more than a line, every line is kept once, an earlier file stays as it
+// was, and the newest log has the highest number also after the user deleted earlier ones.
+TEST(LogFilesTest, FullLogsMoveAsideAfterTheHighestNumber) {
     testsupport::TempDir dir;
     CLogFiles logs(dir.Path());
     std::vector<std::string> told;
@@ -338,4 +339,30 @@ TEST(LogFilesTest, FullLogsMoveAsideToTheFirstFreeNumber) {
     logs.SaveEventFile(ev, CLogFiles::kTableEvent);
     EXPECT_EQ(lines("TabEvt_3.qv"), 7);
     EXPECT_EQ(lines("TabEvt.qv"), 1);
+
+    // The user deleted the first and a middle one; names that are not numbers are no number taken.
+    std::filesystem::remove(dir / "DevEvt_1.qv");
+    std::filesystem::remove(dir / "DevEvt_3.qv");
+    testsupport::WriteBytes(dir / "DevEvt_x.qv", "");
+    testsupport::WriteBytes(dir / "DevEvt_99.txt", "");
+    for (int i = 0; i < 2 + 5 + 1; ++i)
+        logs.SaveEventFile(ev, CLogFiles::kDeviceEvent);
+    EXPECT_FALSE(std::filesystem::exists(dir / "DevEvt_1.qv"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "DevEvt_3.qv"));
+    EXPECT_EQ(lines("DevEvt_6.qv"), 5);
+    EXPECT_EQ(lines("DevEvt_7.qv"), 5);
+    EXPECT_EQ(lines("DevEvt.qv"), 1);
+
+    // A folder whose names cannot be listed keeps the log where it is, and that is told.
+    told.clear();
+    {
+        platform::CFileFaults faults;
+        faults.FailFrom(platform::FileStep::List, 1);
+        for (int i = 0; i < 5; ++i)
+            logs.SaveEventFile(ev, CLogFiles::kDeviceEvent);
+        EXPECT_EQ(faults.Failed(platform::FileStep::List), 1);
+    }
+    EXPECT_EQ(told, (std::vector<std::string>{(dir / "DevEvt.qv").string()}));
+    EXPECT_EQ(lines("DevEvt.qv"), 6);
+    EXPECT_FALSE(std::filesystem::exists(dir / "DevEvt_8.qv"));
 }

@@ -15,6 +15,7 @@
 #include "platform/Profile.h"
 #include "users/model/UserPwMgr.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -196,6 +197,22 @@ TEST(Windows, TheUserListIsReadBesideTheProgram) {
     for (const auto& u : view.GetUserList()->GetItems())
         found |= u->m_strName == "调试员";
     EXPECT_TRUE(found);
+}
+
+// The debug information window and the monitors show the program's icon, as the frame does, not
+// Qt's logo.
+TEST(Windows, MonitorWindowsShowTheProgramsIcon) {
+    AppRig rig;
+    rig.AddBoards();
+    rig.Connect();
+    const QIcon programIcon = rig.Frame().windowIcon();
+    ASSERT_FALSE(programIcon.isNull());
+    COutputView* debug = rig.app->OpenDebugWindow();
+    ASSERT_NE(debug, nullptr);
+    ASSERT_NE(debug->parentWidget(), nullptr);
+    EXPECT_EQ(debug->parentWidget()->windowTitle(), QString("调试信息"));
+    EXPECT_EQ(debug->parentWidget()->windowIcon().cacheKey(), programIcon.cacheKey());
+    EXPECT_EQ(QApplication::windowIcon().cacheKey(), programIcon.cacheKey());
 }
 
 TEST(Windows, TheMixedPortMonitorShowsWhatTheDeviceSentAndReceived) {
