@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace quorvex;
@@ -1220,4 +1221,116 @@ TEST(DbSheet, PageRequestsThatCannotGoAreTold) {
     EXPECT_EQ(rig.prompts.Texts(), (std::vector<std::string>{"通讯装置通讯中断，停止刷新请求未发送。",
                                                              "通讯装置通讯中断，召唤请求未发送。"}));
     EXPECT_TRUE(rig.Bodies().empty());
+}
+
+// The float question is open while the unit's answer fills the 实时库 sheet with its rows in
+// another order: 是 applies the value to the entry whose editor asked, on its new row, and no dead
+// editor stays behind. When the entry left the rows meanwhile, nothing is put on any row.
+TEST(DbSheet, TheFloatQuestionAppliesItsValueToItsOwnEntryAfterTheRowsWereReordered) {
+    DbRig rig;
+    auto& entries = rig.app->Data().m_entries;
+    entries.insert(entries.begin() + 1, Entry(1, 9, "Ub", "4", 5, 4));
+    rig.sheet->FillLists();
+    ASSERT_EQ(rig.List().Text(0, 1), "Ua");
+    rig.Type(rig.List(), 0, "123.456");
+    HeldPrompt held([&] {
+        std::swap(entries[0], entries[1]); // Ub now stands first
+        rig.sheet->FillLists();
+    });
+    held.answer = platform::Answer::Yes;
+    EXPECT_TRUE(rig.List().CommitEdit());
+    ASSERT_EQ(held.texts, std::vector<std::string>{"该数值将以123.456001发送,是否继续?"});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(rig.List().Text(0, 1), "Ub");
+    ASSERT_EQ(rig.List().Text(1, 1), "Ua");
+    EXPECT_EQ(rig.List().Text(0, 5), "4");
+    EXPECT_EQ(rig.List().Text(1, 5), "123.456");
+    EXPECT_EQ(rig.List().EditBox(), nullptr);
+    for (int row = 0; row < rig.List().rowCount(); ++row)
+        EXPECT_EQ(rig.List().cellWidget(row, 5), nullptr) << row;
+    ASSERT_EQ(rig.sheet->DbPage()->Pending().Count(), 1);
+    EXPECT_EQ(rig.sheet->DbPage()->Pending().Items()[0].m_key, MakeKey(1, 1));
+    rig.sheet->DbPage()->Button("manualSet")->click();
+    ASSERT_EQ(rig.Bodies().size(), 1u);
+    EXPECT_EQ(rig.Bodies()[0][4], 1); // group 1 entry 1 (Ua)
+    EXPECT_EQ(rig.Bodies()[0][5], 1);
+    rig.Unit({20, 1, 5, 0, 1, 1, 1, 1});
+    rig.transport->sent.clear();
+
+    // The entry leaves the rows while the question is open: the loss is told, and no row takes
+    // the value.
+    rig.Type(rig.List(), 1, "123.456");
+    HeldPrompt gone([&] {
+        const auto ua =
+            std::find_if(entries.begin(), entries.end(), [](const CDbEntry& e) { return e.m_name == "Ua"; });
+        if (ua == entries.end())
+            return;
+        entries.erase(ua);
+        rig.sheet->FillLists();
+    });
+    gone.answer = platform::Answer::Yes;
+    const std::vector<std::string> before = [&] {
+        std::vector<std::string> v;
+        for (int row = 0; row < rig.List().rowCount(); ++row)
+            v.push_back(rig.List().Text(row, 5));
+        return v;
+    }();
+    EXPECT_FALSE(rig.List().CommitEdit());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_EQ(rig.List().EditBox(), nullptr);
+    for (int row = 0; row < rig.List().rowCount(); ++row) {
+        EXPECT_EQ(rig.List().cellWidget(row, 5), nullptr) << row;
+        EXPECT_NE(rig.List().RowColour(row), CValueGrid::kChanged) << row;
+    }
+    EXPECT_EQ(before.size(), static_cast<std::size_t>(rig.List().rowCount()) + 1);
+    EXPECT_TRUE(rig.sheet->DbPage()->Pending().IsEmpty());
+    EXPECT_EQ(gone.texts, (std::vector<std::string>{"该数值将以123.456001发送,是否继续?",
+                                                    "条目 Ua 已不在列表中，输入的值未保留。"}));
+}
+
+// A value typed while the 人工置数 of an earlier one is awaited is not settled by the answer to
+// the earlier one: it stays shown and pending, and the next 人工置数 sends it.
+TEST(DbSheet, AnAnswerSettlesOnlyTheValueItAnswers) {
+    DbRig rig;
+    rig.Type(rig.List(), 0, "55");
+    ASSERT_TRUE(rig.List().CommitEdit());
+    rig.sheet->DbPage()->Button("manualSet")->click();
+    ASSERT_EQ(rig.Bodies().size(), 1u);
+    rig.Type(rig.List(), 0, "66");
+    ASSERT_TRUE(rig.List().CommitEdit());
+    rig.Unit({20, 1, 5, 0, 1, 1, 1, 1}); // the answer to 55
+    EXPECT_EQ(rig.List().Text(0, 5), "66");
+    EXPECT_EQ(rig.List().RowColour(0), CValueGrid::kChanged);
+    ASSERT_EQ(rig.sheet->DbPage()->Pending().Count(), 1);
+    EXPECT_EQ(rig.sheet->DbPage()->Pending().Items()[0].m_newValue, 66);
+    rig.transport->sent.clear();
+    rig.prompts.Clear();
+    rig.sheet->DbPage()->Button("manualSet")->click();
+    EXPECT_TRUE(rig.prompts.Texts().empty());
+    ASSERT_EQ(rig.Bodies().size(), 1u);
+    EXPECT_EQ(LastValue(rig.Bodies()[0], 4), 66);
+
+    // The time-out of a 人工置数 fails only what went out.
+    rig.Type(rig.List(), 0, "77");
+    ASSERT_TRUE(rig.List().CommitEdit());
+    rig.Frame().OnTimer(kTimerDbSet);
+    EXPECT_NE(rig.List().Text(0, 6), "×");
+    EXPECT_EQ(rig.List().Text(0, 5), "77");
+    EXPECT_EQ(rig.sheet->DbPage()->Pending().Items()[0].m_newValue, 77);
+}
+
+// The 64th value is refused and never shown as its row's value, then or after 人工置数.
+TEST(DbSheet, TheRefusedSixtyFourthValueIsNotShownOnItsRow) {
+    FullRig rig;
+    rig.prompts.Clear();
+    ASSERT_NE(rig.List().EditBox(), nullptr); // the 64th, still open
+    EXPECT_TRUE(rig.List().CommitEdit());
+    EXPECT_EQ(rig.prompts.Texts(), std::vector<std::string>{"输入个数不可超过63"});
+    EXPECT_EQ(rig.List().Text(63, 5), "1");
+    EXPECT_NE(rig.List().RowColour(63), CValueGrid::kChanged);
+    EXPECT_EQ(rig.sheet->DbPage()->Pending().Count(), 63);
+    rig.sheet->DbPage()->Button("manualSet")->click();
+    EXPECT_EQ(rig.List().Text(63, 5), "1");
+    EXPECT_EQ(rig.List().Text(62, 5), "2");
 }
