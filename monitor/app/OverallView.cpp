@@ -243,7 +243,7 @@ void COverallView::contextMenuEvent(QContextMenuEvent* event) {
         return;
     setCurrentItem(item);
     if (auto menu = BuildContextMenu(item))
-        menu->exec(event->globalPos());
+        platform::RunMenu(*menu, event->globalPos());
 }
 
 void COverallView::OnFrameProperties(QTreeWidgetItem* item) {
