@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
