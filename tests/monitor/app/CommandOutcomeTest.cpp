@@ -4,6 +4,7 @@
 #include "AppTestRig.h"
 #include "monitor/app/CataForm.h"
 #include "monitor/app/CommandIds.h"
+#include "monitor/app/OverallView.h"
 #include "monitor/model/MonitorTexts.h"
 #include "tests/support/StormPrompt.h"
 
@@ -200,4 +201,55 @@ TEST(CommandOutcome, TheConnectNoticesGoBeforeTheBoxesThatFollow) {
     rig.app->MessageLater("接收数据出错");
     rig.Settle();
     EXPECT_EQ(noticeUnderBox.back(), "");
+}
+
+// The device commands of the structure tree's menus, enumerated from the menu of every device
+// node: each one that sends is run with its question held open while the unit dies, and says
+// that it was not sent.
+TEST(CommandOutcome, EveryDeviceMenuCommandTellsItsOutcomeAcrossADropUnderItsQuestion) {
+    const auto deviceMenu = [](AppRig& rig) -> std::unique_ptr<QMenu> {
+        COverallView* tree = rig.app->Frame()->TreeView(1);
+        CDeviceRecord* d = rig.Ready(5);
+        if (!d)
+            return nullptr;
+        QTreeWidgetItem* node = tree->FindNode(kNodeDevice, 1, d->key);
+        return node ? tree->BuildContextMenu(node) : nullptr;
+    };
+    int count = 0;
+    {
+        AppRig probe;
+        probe.Login();
+        auto menu = deviceMenu(probe);
+        ASSERT_NE(menu, nullptr);
+        count = static_cast<int>(menu->actions().size());
+    }
+    int senders = 0;
+    for (int i = 0; i < count; ++i) {
+        std::size_t clean = 0;
+        {
+            AppRig rig;
+            rig.Login();
+            auto menu = deviceMenu(rig);
+            StormPrompt prompt;
+            menu->actions()[i]->trigger();
+            rig.Settle();
+            clean = rig.transport->sent.size();
+        }
+        if (clean == 0)
+            continue;
+        ++senders;
+        AppRig rig;
+        rig.Login();
+        auto menu = deviceMenu(rig);
+        const std::string name = menu->actions()[i]->text().toStdString();
+        StormPrompt prompt;
+        prompt.storm = [&](const std::string&) { UnitDies(rig); };
+        prompt.answer = NoToRetry;
+        menu->actions()[i]->trigger();
+        rig.Settle();
+        EXPECT_EQ(prompt.storms, 1) << name;
+        EXPECT_TRUE(rig.transport->sent.empty()) << name;
+        EXPECT_TRUE(ToldNotSent(prompt.texts)) << name;
+    }
+    EXPECT_EQ(senders, 2);
 }
