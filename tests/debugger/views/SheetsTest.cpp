@@ -1623,3 +1623,30 @@ TEST(PromptStorm, APlantedGridThatKeepsItsRowAcrossThePromptIsReported) {
     EXPECT_FALSE(FloatQuestionStormFailures<CRowKeepingList>().empty());
     EXPECT_EQ(FloatQuestionStormFailures<CDbListCtrl>(), std::vector<std::string>{});
 }
+
+// A setting typed again while its 下装 waits is not settled by the answer to the download: it stays
+// shown and pending, and a failed download puts back only what went out.
+TEST(ValPage, TheAnswerToADownloadSettlesOnlyTheValuesItWrote) {
+    DbRig rig;
+    CValPage& page = *rig.sheet->ValPage();
+    rig.Type(*page.List(), 0, "12");
+    ASSERT_TRUE(page.List()->CommitEdit());
+    page.Download();
+    rig.Type(*page.List(), 0, "13");
+    ASSERT_TRUE(page.List()->CommitEdit());
+    page.DownloadSucceeded();
+    ASSERT_EQ(page.Pending().Count(), 1);
+    EXPECT_EQ(page.Pending().Items()[0].m_newValue, 13);
+    EXPECT_EQ(page.List()->Text(0, 5), "13");
+
+    rig.Type(*page.List(), 1, "1");
+    ASSERT_TRUE(page.List()->CommitEdit());
+    page.Download();
+    rig.Type(*page.List(), 0, "14");
+    ASSERT_TRUE(page.List()->CommitEdit());
+    page.DownloadFailed();
+    ASSERT_EQ(page.Pending().Count(), 1);
+    EXPECT_EQ(page.Pending().Items()[0].m_newValue, 14);
+    EXPECT_EQ(page.List()->Text(0, 5), "14");
+    EXPECT_EQ(page.List()->Text(1, 5), "0");
+}
