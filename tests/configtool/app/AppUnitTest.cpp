@@ -169,7 +169,10 @@ TEST_P(LinkJobStorm, TheJobEndsWhenTheUnitGoesAwayUnderItsPrompt) {
               << (prompt.texts.empty() ? prompt.dialogs.front() : prompt.texts.front()) << "\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Menus, LinkJobStorm, ::testing::Values("下装组态", "上装组态", "重启动"));
+INSTANTIATE_TEST_SUITE_P(Menus, LinkJobStorm, ::testing::Values("下装组态", "上装组态", "重启动"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return "Job" + std::to_string(info.index);
+                         });
 
 } // namespace
 } // namespace apptest
