@@ -48,9 +48,10 @@ int CDeviceLink::Connect() {
         platform::MessageBox(unitlink::text::kSocketFailed);
         return 0;
     }
+    const std::string notice =
+        platform::StrFormat("正在连接通讯装置, IP地址:%s  端口号:%04d", address_.c_str(), port_);
     if (host_)
-        host_->ShowNotice(
-            platform::StrFormat("正在连接通讯装置, IP地址:%s  端口号:%04d", address_.c_str(), port_));
+        host_->ShowNotice(notice);
     while (!transport_->Connect(address_, port_)) {
         // The notice goes before the box, so that it is not left behind it.
         if (host_)
@@ -61,8 +62,7 @@ int CDeviceLink::Connect() {
             return 0;
         }
         if (host_)
-            host_->ShowNotice(
-                platform::StrFormat("正在连接通讯装置, IP地址:%s  端口号:%04d", address_.c_str(), port_));
+            host_->ShowNotice(notice);
     }
     if (host_)
         host_->CloseNotice();

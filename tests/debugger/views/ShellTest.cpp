@@ -335,6 +335,18 @@ TEST(Shell, CancelAllAsksAndStartsItsTimer) {
     EXPECT_FALSE(rig.Frame().TimerActive(kTimerCancelAll));
 }
 
+// A cancel that the socket refuses is told as not sent, and its answer is not waited for.
+TEST(Shell, CancelAllNotSentIsToldAndNotWaitedFor) {
+    AppRig rig;
+    rig.Connect();
+    rig.transport->sendOk = false;
+    rig.prompts.Script({platform::Answer::Yes});
+    rig.app->OnCancelAllSettings();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_FALSE(rig.Frame().TimerActive(kTimerCancelAll));
+    EXPECT_EQ(rig.prompts.LastText(), std::string(unitlink::text::kLinkDown) + "，取消所有置数未发送。");
+}
+
 TEST(OutputView, FloodBeyondTheTickBudgetIsCountedAndSaidAndTheNewestLinesShow) {
     COutputView view;
     // 40,000 debug texts between two ticks: the queue stays within its budget.
