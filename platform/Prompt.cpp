@@ -24,8 +24,21 @@ FallbackPrompt g_fallback;
 std::atomic<IPrompt*> g_prompt{nullptr};
 std::mutex g_captionMutex;
 std::string g_defaultCaption;
+thread_local int t_promptDepth = 0;
 
 } // namespace
+
+CPromptScope::CPromptScope() {
+    ++t_promptDepth;
+}
+
+CPromptScope::~CPromptScope() {
+    --t_promptDepth;
+}
+
+int PromptDepth() {
+    return t_promptDepth;
+}
 
 Answer FirstButton(Buttons buttons) {
     switch (buttons) {
@@ -56,6 +69,7 @@ Answer MessageBox(const std::string& text, const std::string& caption, Icon icon
 
 Answer MessageBox(const std::string& text, const std::string& caption, Icon icon, Buttons buttons,
                   Answer defaultButton) {
+    const CPromptScope scope;
     return CurrentPrompt()->MessageWithDefault(text, caption.empty() ? DefaultCaption() : caption, icon,
                                                buttons, defaultButton);
 }

@@ -44,6 +44,19 @@ Answer MessageBox(const std::string& text, const std::string& caption, Icon icon
 // keep the data). True only for Yes.
 bool AskYesDefaultNo(const std::string& text, const std::string& caption, Icon icon = Icon::Question);
 
+// Open while a prompt function runs its nested event loop (a box, a dialog, a menu), on this thread:
+// the frames, time-outs and results that arrive there are handled inside the prompt. The test
+// build's guard lets a nested loop start only inside one.
+class CPromptScope {
+public:
+    CPromptScope();
+    ~CPromptScope();
+    CPromptScope(const CPromptScope&) = delete;
+    CPromptScope& operator=(const CPromptScope&) = delete;
+};
+// How many prompt functions are running on this thread.
+int PromptDepth();
+
 // The caption used when a caller gives none (the program's name, as the class library did).
 void SetDefaultCaption(const std::string& caption);
 const std::string& DefaultCaption();

@@ -118,7 +118,7 @@ void CConfigToolApp::StopWorker() {
     // The worker may be waiting for the user-interface thread (a report it sent): its queued calls
     // are served, and nothing else (no input, no timer) runs while the program ends.
     while (!m_pWorker->WaitStopped(std::chrono::milliseconds(50)))
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        platform::ServeQueuedCalls();
     m_pWorker.reset();
 }
 

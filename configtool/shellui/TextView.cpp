@@ -219,7 +219,7 @@ void CDebugTextView::OnMark() {
 
 void CDebugTextView::contextMenuEvent(QContextMenuEvent* event) {
     std::unique_ptr<QMenu> menu = BuildContextMenu();
-    menu->exec(event->globalPos());
+    platform::RunMenu(*menu, event->globalPos());
     event->accept();
 }
 

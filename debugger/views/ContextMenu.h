@@ -1,6 +1,8 @@
 #pragma once
 // Context menus of the debugging program's windows: a menu is made by its window (its parent)
 // and shown by the event handler. While it is open frames are handled, and the window may go.
+#include "platform/ui/WidgetPrompt.h"
+
 #include <QMenu>
 #include <QPoint>
 #include <QPointer>
@@ -12,7 +14,7 @@ inline void ShowContextMenu(QMenu* menu, const QPoint& at) {
     if (!menu)
         return;
     const QPointer<QMenu> alive(menu);
-    menu->exec(at);
+    platform::RunMenu(*menu, at);
     delete alive.data();
 }
 

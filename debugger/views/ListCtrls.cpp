@@ -260,11 +260,38 @@ void CValueGrid::CommitChoice() {
     const std::string old = Text(editRow_, 5);
     const int row = editRow_;
     CancelEdit();
+    // The value goes to the page first: a refused one (its box may come up) is not shown.
+    const QPointer<CValueGrid> self(this);
+    const std::uint16_t address = RowAddress(row);
+    const std::uint16_t key = RowKey(row);
+    if (m_addPending &&
+        !m_addPending(address, key, static_cast<double>(DoublePointValue(chosen)), DoublePointValue(old)))
+        return;
+    if (!self)
+        return;
     SetText(row, 5, chosen);
     SetRowColour(row, kChanged);
-    if (m_addPending)
-        m_addPending(RowAddress(row), RowKey(row), static_cast<double>(DoublePointValue(chosen)),
-                     DoublePointValue(old));
+}
+
+int CValueGrid::EditRowAfterBox(const QPointer<CValueGrid>& self, std::uint16_t address,
+                                std::uint16_t key) const {
+    if (!self)
+        return -1;
+    const int row = FindRow(address, key);
+    return row >= 0 && row == editRow_ && (edit_ || choice_) ? row : -1;
+}
+
+void CValueGrid::TakeValue(int row, double value, double oldValue, std::uint16_t sinkAddress) {
+    const std::uint16_t key = RowKey(row);
+    removeCellWidget(row, 5);
+    edit_ = nullptr;
+    editRow_ = -1;
+    // Nothing is shown before the page took the value: its full-list box runs a loop in which
+    // the rows may be filled anew, and a refused text never stands as the row's value.
+    if (m_addPending && !m_addPending(sinkAddress, key, value, oldValue))
+        return;
+    SetText(row, 5, ShownValue(value));
+    SetRowColour(row, kChanged);
 }
 
 void CValueGrid::CancelEdit() {
@@ -300,17 +327,18 @@ CValueGrid::EditorKind CDbListCtrl::EditorFor(int row) const {
 }
 
 bool CDbListCtrl::CommitText(int row, const std::string& text) {
+    // The check may ask about the value in a box, while frames fill the rows anew: the editor's
+    // entry is found again by its key afterwards.
+    const QPointer<CValueGrid> self(this);
+    const std::uint16_t address = RowAddress(row);
+    const std::uint16_t key = RowKey(row);
     double value = 0;
     if (!CheckTyped(row, text, value))
         return false;
-    const double old = platform::AtoF(Text(row, 5));
-    removeCellWidget(row, 5);
-    edit_ = nullptr;
-    editRow_ = -1;
-    SetText(row, 5, ShownValue(value));
-    SetRowColour(row, kChanged);
-    if (m_addPending)
-        m_addPending(m_mode == 2 ? RowAddress(row) : 0, RowKey(row), value, old);
+    row = EditRowAfterBox(self, address, key);
+    if (row < 0)
+        return false;
+    TakeValue(row, value, platform::AtoF(Text(row, 5)), m_mode == 2 ? address : 0);
     return true;
 }
 
@@ -322,8 +350,15 @@ CValueGrid::EditorKind CValListCtrl::EditorFor(int row) const {
 }
 
 bool CValListCtrl::CommitText(int row, const std::string& text) {
+    // As CDbListCtrl::CommitText: the row is found again by its entry after a box.
+    const QPointer<CValueGrid> self(this);
+    const std::uint16_t address = RowAddress(row);
+    const std::uint16_t key = RowKey(row);
     double value = 0;
     if (!CheckTyped(row, text, value))
+        return false;
+    row = EditRowAfterBox(self, address, key);
+    if (row < 0)
         return false;
     // A soft strap is 0 or 1 whatever its field (a double-point field's codec says so itself).
     if (Text(row, 0) == "软压板" && value != 0 && value != 1) {
@@ -331,15 +366,11 @@ bool CValListCtrl::CommitText(int row, const std::string& text) {
         return false;
     }
     const double old = platform::AtoF(Text(row, 5));
-    removeCellWidget(row, 5);
-    edit_ = nullptr;
-    editRow_ = -1;
-    if (value == old)
+    if (value == old) {
+        CancelEdit();
         return true;
-    SetText(row, 5, ShownValue(value));
-    SetRowColour(row, kChanged);
-    if (m_addPending)
-        m_addPending(0, RowKey(row), value, old);
+    }
+    TakeValue(row, value, old, 0);
     return true;
 }
 

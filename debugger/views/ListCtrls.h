@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableWidget>
 
 #include <functional>
@@ -43,9 +44,10 @@ class CValueGrid : public QTableWidget {
     Q_OBJECT
 public:
     static const QColor kChanged;
-    // A committed value: the page's AddPending (address from col 2, key from cols 3 and 4).
+    // A committed value: the page's AddPending (address from col 2, key from cols 3 and 4). False
+    // when the page refused it (told there): the row keeps the value it showed.
     using PendingSink =
-        std::function<void(std::uint16_t address, std::uint16_t key, double newValue, double oldValue)>;
+        std::function<bool(std::uint16_t address, std::uint16_t key, double newValue, double oldValue)>;
 
     explicit CValueGrid(QWidget* parent = nullptr);
 
@@ -105,6 +107,12 @@ protected:
     };
     HeldEditor TakeEditor();
     void OpenEditor(int row, EditorKind kind);
+    // After a box shown while the editor of an entry was open: the entry's row now, with its editor
+    // open on it, or -1 when the grid, the entry or the editor went meanwhile (a refill told it).
+    int EditRowAfterBox(const QPointer<CValueGrid>& self, std::uint16_t address, std::uint16_t key) const;
+    // Closes the editor on row and takes value for its entry: shown on the row in the colour of a
+    // change unless the page refused it.
+    void TakeValue(int row, double value, double oldValue, std::uint16_t sinkAddress);
 
     void mousePressEvent(QMouseEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;

@@ -145,7 +145,7 @@ QMenu* COutputView::CreateContextMenu() {
 
 void COutputView::contextMenuEvent(QContextMenuEvent* e) {
     std::unique_ptr<QMenu> menu(CreateContextMenu());
-    menu->exec(e->globalPos());
+    platform::RunMenu(*menu, e->globalPos());
 }
 
 void COutputView::keyPressEvent(QKeyEvent* e) {

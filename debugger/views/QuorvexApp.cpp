@@ -82,8 +82,7 @@ void CQuorvexApp::ExitInstance() {
     if (worker_) {
         // A job the worker hands over to this thread is a queued call on the application object:
         // only those run while it ends, no input and nothing else.
-        worker_->Stop(
-            [] { QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall); });
+        worker_->Stop([] { platform::ServeQueuedCalls(QCoreApplication::instance()); });
         worker_.reset();
     }
     dbSheets_.clear();

@@ -87,8 +87,12 @@ void CQuorvexApp::OnSetTime() {
 void CQuorvexApp::OnCancelAllSettings() {
     if (!platform::AskYesDefaultNo("确实要取消全部人工置数吗？", "确认") || !LinkStillUp())
         return;
-    Post(requests::CancelAll());
+    // A request that does not go is told, and its answer is not waited for.
     StartTimer(kTimerCancelAll, 5500);
+    Post(requests::CancelAll(), [this] {
+        StopTimer(kTimerCancelAll);
+        TellNotSent("取消所有置数");
+    });
     WaitAfterPost();
 }
 

@@ -44,7 +44,7 @@ CSetPage::CSetPage(CQuorvexApp& app, int mode, std::uint8_t board, std::uint16_t
     list_->m_readOnly = mode == 2 && (table.tableKind == 3 || table.tableKind == 4 || table.tableKind == 6);
     SetValueColumns(list_, true);
     list_->m_addPending = [this](std::uint16_t a, std::uint16_t k, double n, double o) {
-        AddPending(a, k, n, o);
+        return AddPending(a, k, n, o);
     };
     list_->m_codecOf = [this](int row) {
         const std::uint16_t key = list_->RowKey(row);
@@ -137,11 +137,15 @@ void CSetPage::ShowValue(std::uint16_t address, std::uint16_t key, const std::st
         list_->SetText(rows.front(), 5, value);
 }
 
-void CSetPage::AddPending(std::uint16_t address, std::uint16_t key, double newValue, double oldValue) {
-    // A value typed again while its first one is awaited is a value to send.
-    sent_.Remove(mode_ == 1 ? 0 : address, key);
-    if (pending_.Add(mode_ == 1 ? 0 : address, key, newValue, oldValue) == CPendingList::kFull)
+bool CSetPage::AddPending(std::uint16_t address, std::uint16_t key, double newValue, double oldValue) {
+    if (pending_.Add(mode_ == 1 ? 0 : address, key, newValue, oldValue) == CPendingList::kFull) {
         ShowListFull();
+        return false;
+    }
+    // A value typed again while its first one is awaited is a value to send: the answer to the
+    // first one does not settle it.
+    sent_.Remove(mode_ == 1 ? 0 : address, key);
+    return true;
 }
 
 void CSetPage::StartRefresh() {
@@ -249,12 +253,19 @@ void CSetPage::ManualSet() {
 void CSetPage::ApplySetResults(const std::vector<SetResult>& results) {
     for (const SetResult& r : results) {
         const std::uint16_t address = mode_ == 1 ? device_ : r.address;
-        if (!pending_.Has(mode_ == 1 ? 0 : address, r.key))
+        const std::uint16_t pendingAddress = mode_ == 1 ? 0 : address;
+        if (!pending_.Has(pendingAddress, r.key))
             continue;
-        sent_.Remove(mode_ == 1 ? 0 : address, r.key);
+        // The device took the value that went out; one typed since is still to be sent (a
+        // refusal is marked on it all the same).
+        if (!sent_.Has(pendingAddress, r.key) && r.result == 1) {
+            app_.MarkEntry(address, r.key, true);
+            continue;
+        }
+        sent_.Remove(pendingAddress, r.key);
         if (r.result == 1) {
-            refused_.Remove(mode_ == 1 ? 0 : address, r.key);
-            pending_.Remove(mode_ == 1 ? 0 : address, r.key);
+            refused_.Remove(pendingAddress, r.key);
+            pending_.Remove(pendingAddress, r.key);
             app_.MarkEntry(address, r.key, true);
         } else {
             MarkRefused(mode_ == 1 ? 0 : address, r.key);
@@ -272,9 +283,11 @@ void CSetPage::MarkRefused(std::uint16_t address, std::uint16_t key) {
 }
 
 void CSetPage::FailPending() {
-    sent_.Clear();
+    // Only the values that went out failed; one typed since is still to be sent.
     for (const CPendingValue& p : pending_.Items())
-        MarkRefused(p.m_address, p.m_key);
+        if (sent_.Has(p.m_address, p.m_key))
+            MarkRefused(p.m_address, p.m_key);
+    sent_.Clear();
     EndExchange();
 }
 

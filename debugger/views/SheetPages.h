@@ -78,7 +78,8 @@ public:
     // the colour of a change) or as they went out while the answer is awaited.
     void Refill(const std::function<void()>& fill);
     void ShowValue(std::uint16_t address, std::uint16_t key, const std::string& value);
-    void AddPending(std::uint16_t address, std::uint16_t key, double newValue, double oldValue);
+    // False when the list is full (told).
+    bool AddPending(std::uint16_t address, std::uint16_t key, double newValue, double oldValue);
     std::vector<int> RowsOf(std::uint16_t address, std::uint16_t key) const;
     std::uint16_t RowAddress(int row) const;
 
@@ -144,7 +145,8 @@ public:
     // As CSetPage::Refill.
     void Refill(const std::function<void()>& fill);
     void ShowValue(const CDbEntry& entry);
-    void AddPending(std::uint16_t key, double newValue, double oldValue);
+    // False when the list is full (told).
+    bool AddPending(std::uint16_t key, double newValue, double oldValue);
     void SelectGroup(int index);
     void Call();
     // False when the read could not go (told).

@@ -47,7 +47,9 @@ CValPage::CValPage(CQuorvexApp& app, std::uint8_t board, std::uint16_t device, Q
     list_ = new CValListCtrl(this);
     list_->setObjectName("list");
     SetValueColumns(list_, false);
-    list_->m_addPending = [this](std::uint16_t, std::uint16_t k, double n, double o) { AddPending(k, n, o); };
+    list_->m_addPending = [this](std::uint16_t, std::uint16_t k, double n, double o) {
+        return AddPending(k, n, o);
+    };
     list_->m_codecOf = [this](int row) {
         const std::uint16_t key = list_->RowKey(row);
         for (const CDbEntry& e : app_.Data().m_entries)
@@ -108,10 +110,14 @@ void CValPage::ShowValue(const CDbEntry& e) {
     }
 }
 
-void CValPage::AddPending(std::uint16_t key, double newValue, double oldValue) {
-    sent_.Remove(0, key);
-    if (pending_.Add(0, key, newValue, oldValue) == CPendingList::kFull)
+bool CValPage::AddPending(std::uint16_t key, double newValue, double oldValue) {
+    if (pending_.Add(0, key, newValue, oldValue) == CPendingList::kFull) {
         ShowListFull();
+        return false;
+    }
+    // A value typed again while the download is awaited is still to be written.
+    sent_.Remove(0, key);
+    return true;
 }
 
 void CValPage::SelectGroup(int index) {
@@ -197,7 +203,12 @@ bool CValPage::CompareEcho(const std::vector<EchoItem>& echo) const {
 }
 
 void CValPage::DownloadSucceeded() {
-    pending_.Clear();
+    // The answer settles what was written; a value typed since stays to be written.
+    std::vector<CPendingValue> later;
+    for (const CPendingValue& p : pending_.Items())
+        if (!sent_.Has(p.m_address, p.m_key))
+            later.push_back(p);
+    pending_.Items() = std::move(later);
     sent_.Clear();
     if (CDeviceLink* link = app_.Link())
         link->SetSettingsWaitKey(0);
@@ -208,11 +219,18 @@ void CValPage::DownloadSucceeded() {
 }
 
 void CValPage::PutBackOldTexts() {
-    for (const CPendingValue& p : pending_.Items())
+    // A value typed since the download went out is not part of its failure: it stays to be written.
+    std::vector<CPendingValue> later;
+    for (const CPendingValue& p : pending_.Items()) {
+        if (!sent_.Has(p.m_address, p.m_key)) {
+            later.push_back(p);
+            continue;
+        }
         for (int row = 0; row < list_->rowCount(); ++row)
             if (list_->RowKey(row) == p.m_key)
                 list_->SetText(row, 5, p.m_oldText);
-    pending_.Clear();
+    }
+    pending_.Items() = std::move(later);
     sent_.Clear();
 }
 

@@ -376,7 +376,7 @@ void CConfigOverView::contextMenuEvent(QContextMenuEvent* event) {
     if (!item)
         return;
     if (QMenu* menu = BuildPortMenu(item)) {
-        menu->exec(event->globalPos());
+        platform::RunMenu(*menu, event->globalPos());
         delete menu;
     }
     event->accept();

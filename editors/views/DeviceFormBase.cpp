@@ -54,7 +54,7 @@ CDeviceFormBase::CDeviceFormBase(const CViewContext& context, EditorViewKind kin
             [this](int column) { OnColumnClick(column); });
     connect(m_pList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (QMenu* menu = BuildContextMenu()) {
-            menu->exec(m_pList->viewport()->mapToGlobal(pos));
+            platform::RunMenu(*menu, m_pList->viewport()->mapToGlobal(pos));
             menu->deleteLater();
         }
     });

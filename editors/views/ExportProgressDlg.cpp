@@ -1,5 +1,7 @@
 #include "editors/views/ExportProgressDlg.h"
 
+#include "platform/ui/WidgetPrompt.h"
+
 #include <QCoreApplication>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -22,7 +24,7 @@ void CExportProgressDlg::Create() {
 }
 
 void CExportProgressDlg::Repaint() {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    platform::ProcessPendingEvents();
 }
 
 void CExportProgressDlg::Destroy() {

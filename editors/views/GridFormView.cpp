@@ -55,7 +55,7 @@ CGridFormView::CGridFormView(const CViewContext& context, QWidget* parent)
     connect(m_pButton, &QPushButton::clicked, this, [this] { OnButton(); });
     connect(m_pList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (QMenu* menu = BuildContextMenu(pos)) {
-            menu->exec(m_pList->viewport()->mapToGlobal(pos));
+            platform::RunMenu(*menu, m_pList->viewport()->mapToGlobal(pos));
             delete menu;
         }
     });

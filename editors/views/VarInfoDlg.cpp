@@ -47,7 +47,7 @@ CVarInfoDlg::CVarInfoDlg(QWidget* parent) : QDialog(parent) {
     });
     connect(m_pList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (QMenu* menu = BuildContextMenu()) {
-            menu->exec(m_pList->viewport()->mapToGlobal(pos));
+            platform::RunMenu(*menu, m_pList->viewport()->mapToGlobal(pos));
             menu->deleteLater();
         }
     });

@@ -63,7 +63,7 @@ CConfigView::CConfigView(CPointClassifier& classifier, QWidget* parent)
     connect(m_combo, &QComboBox::activated, this, [this](int) { CommitDirection(); });
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         QMenu* menu = CreateContextMenu();
-        menu->exec(m_list->viewport()->mapToGlobal(pos));
+        platform::RunMenu(*menu, m_list->viewport()->mapToGlobal(pos));
         delete menu;
     });
     m_list->installEventFilter(this);

@@ -24,7 +24,7 @@ void CImportProgressDlg::Open(const std::string& caption, int low, int high) {
     m_progress->setRange(low, high);
     m_progress->setValue(low);
     show();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    platform::ProcessPendingEvents();
 }
 
 void CImportProgressDlg::SetPos(int pos) {
@@ -33,7 +33,7 @@ void CImportProgressDlg::SetPos(int pos) {
     m_progress->setValue(pos);
     // The import runs on the user-interface thread: let the bar repaint between steps.
     if (isVisible())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        platform::ProcessPendingEvents();
 }
 
 void CImportProgressDlg::Close() {

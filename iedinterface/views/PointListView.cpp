@@ -42,7 +42,7 @@ CPointListView::CPointListView(CPointClassifier& classifier, int source, const Q
     connect(m_list, &QTableWidget::cellDoubleClicked, this, [this](int, int) { OnAdd(); });
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         QMenu* menu = CreateContextMenu();
-        menu->exec(m_list->viewport()->mapToGlobal(pos));
+        platform::RunMenu(*menu, m_list->viewport()->mapToGlobal(pos));
         delete menu;
     });
 }

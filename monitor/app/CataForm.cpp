@@ -108,7 +108,7 @@ CCataForm::CCataForm(CMarindleApp& app) : CMonitorForm(app, kCataWindow, {}) {
     connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         const QModelIndex index = list_->indexAt(p);
         if (auto menu = BuildContextMenu(index.isValid() ? index.row() : -1))
-            menu->exec(list_->viewport()->mapToGlobal(p));
+            platform::RunMenu(*menu, list_->viewport()->mapToGlobal(p));
     });
 }
 
@@ -139,8 +139,17 @@ void CCataForm::RequestDirectory() {
         platform::MessageBox(platform::kPathNotGbk);
         return;
     }
-    app_.link.SendRequest(CFileDirMsg(path_));
+    if (!app_.link.SendRequest(CFileDirMsg(path_))) {
+        TellNotSent(app_, "目录召唤");
+        return;
+    }
+    listing_ = true;
     wait_->show();
+}
+
+void CCataForm::LinkDown() {
+    // No answer comes any more: the listing stays in flight (told on a reconnect), the wait ends.
+    wait_->hide();
 }
 
 void CCataForm::GoTo(const std::string& path) {
@@ -177,6 +186,7 @@ void CCataForm::FillRows(bool scroll) {
 
 void CCataForm::ShowEntries() {
     FillRows(true);
+    listing_ = false;
     wait_->hide();
     if (refused_) {
         app_.MessageLater(CatalogueCappedText(refused_));
@@ -223,7 +233,7 @@ bool CCataForm::TimerRunning() const {
 std::string CCataForm::CommandInFlight() const {
     if (held_ && TimerRunning())
         return (direction_ ? "文件上装(" : "文件下装(") + remote_ + ")";
-    return wait_->isHidden() ? "" : "目录召唤(" + path_ + ")";
+    return listing_ ? "目录召唤(" + path_ + ")" : "";
 }
 
 void CCataForm::StartTimer(int ms) {

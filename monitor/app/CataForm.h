@@ -70,6 +70,7 @@ public:
     bool Transferring() const { return held_; }
     bool TimerRunning() const;
     std::string CommandInFlight() const override;
+    void LinkDown() override;
     CTransferProgressDlg* Progress() const { return progress_.get(); }
     QTableWidget* List() const { return list_; }
     QLabel* WaitLabel() const { return wait_; }
@@ -97,7 +98,8 @@ private:
     std::uint32_t fileId_ = 0;
     std::uint32_t total_ = 0;
     std::vector<std::uint8_t> buffer_;
-    bool held_ = false; // a transfer buffer is held (a transfer runs)
+    bool held_ = false;    // a transfer buffer is held (a transfer runs)
+    bool listing_ = false; // a listing was asked for and has not come
     std::uint32_t done_ = 0;
     std::uint16_t chunkNo_ = 0;
     std::uint8_t more_ = 0;

@@ -125,13 +125,18 @@ std::pair<QMenu*, QToolBar*> CMainFrame::CreateMenusAndToolBar() {
     clockButton->setObjectName("clockButton");
     clockButton->setText(Qs("装置时钟"));
     clockButton->setToolTip(Qs("查看或设置装置时钟"));
-    clockButton->setPopupMode(QToolButton::InstantPopup);
     auto* clockMenu = new QMenu(clockButton);
+    clockMenu->setObjectName("clockMenu");
     for (int id : {kCmdViewClocks, kCmdSystemClock, kCmdCustomClock})
         clockMenu->addAction(actions_[id]);
-    clockButton->setMenu(clockMenu);
+    // The menu drops down through the prompt functions (a tool button's own menu runs a loop of
+    // its own).
+    const auto dropDown = [clockButton, clockMenu] {
+        platform::RunMenu(*clockMenu, clockButton->mapToGlobal(QPoint(0, clockButton->height())));
+    };
+    connect(clockButton, &QToolButton::clicked, this, dropDown);
     tools->addWidget(clockButton);
-    connect(clock, &QAction::triggered, clockButton, &QToolButton::showMenu);
+    connect(clock, &QAction::triggered, this, dropDown);
     tools->addAction(actions_[kCmdVersion]);
     return {view, tools};
 }

@@ -6,6 +6,7 @@
 #include "monitor/core/ClockCommands.h"
 #include "monitor/coreui/DevClockDlg.h"
 #include "monitor/coreui/UnitTimeDlg.h"
+#include "monitor/model/MonitorTexts.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
 #include "platform/ui/WidgetPrompt.h"
@@ -159,33 +160,68 @@ void CMarindleApp::OnMainTrace() {
     windows.OpenTrace(1, 0, 0);
 }
 
+int CMarindleApp::SendCommand(const std::string& command, const std::function<int()>& send,
+                              std::uint8_t answerType) {
+    // The question before may have been open across a drop and a reconnect: whatever the link is
+    // now, the send tells what became of the command.
+    const int sent = send();
+    if (!sent) {
+        MessageLater(text::CommandNotSent(command));
+        return 0;
+    }
+    if (answerType) {
+        CommandSettled(answerType);
+        awaited_.emplace_back(answerType, command);
+    }
+    return sent;
+}
+
+void CMarindleApp::CommandSettled(std::uint8_t answerType) {
+    std::erase_if(awaited_, [answerType](const auto& c) { return c.first == answerType; });
+}
+
+std::vector<std::string> CMarindleApp::TakeUnanswered() {
+    std::vector<std::string> commands;
+    for (const auto& [type, command] : awaited_)
+        commands.push_back(command);
+    awaited_.clear();
+    return commands;
+}
+
 void CMarindleApp::OnRemoteReset() {
     if (platform::MessageBox("确定远程复位通讯装置？", {}, platform::Icon::Question,
                              platform::Buttons::YesNo) != platform::Answer::Yes)
         return;
-    link.SendRequest(CRemoteResetMsg(255));
+    // The unit resets: no answer comes, the link drops.
+    SendCommand("复位并重新启动通讯装置", [this] { return link.SendRequest(CRemoteResetMsg(255)); });
 }
 
 void CMarindleApp::OnCancelAllManual() {
     if (!platform::AskYesDefaultNo("确实要取消全部人工置数吗？", {}))
         return;
-    link.SendCancelAllManual();
+    SendCommand(
+        "取消所有置数", [this] { return link.SendCancelAllManual(); }, 22);
 }
 
 void CMarindleApp::OnViewClocks() {
-    ViewClocks(link, model, clock, frame_.get());
+    SendCommand("查看时钟", [this] { return ViewClocks(link, model, clock, frame_.get()); });
 }
 
 void CMarindleApp::OnSystemClock() {
-    SetUnitClockFromPc(link);
+    std::time_t now = 0;
+    if (AskPcClock(now))
+        SendCommand("系统时钟", [this, now] { return link.SendSetClock(now); });
 }
 
 void CMarindleApp::OnCustomClock() {
-    SetCustomClock(link, frame_.get());
+    std::time_t chosen = 0;
+    if (AskCustomClock(frame_.get(), chosen))
+        SendCommand("自定义时钟", [this, chosen] { return link.SendSetClock(chosen); });
 }
 
 void CMarindleApp::OnVersion() {
-    link.SendRequest(CSimpleRequestMsg::Version());
+    SendCommand(
+        "查看装置版本", [this] { return link.SendRequest(CSimpleRequestMsg::Version()); }, 33);
 }
 
 void CMarindleApp::OnAbout() {
@@ -210,7 +246,15 @@ void CMarindleApp::CloseNotice() {
         frame_->CloseNotice();
 }
 
+std::function<void()> CMarindleApp::NoticeCloser() {
+    return [frame = QPointer<CMainFrame>(frame_.get())] {
+        if (frame)
+            frame->CloseNotice();
+    };
+}
+
 void CMarindleApp::LinkDown() {
+    windows.LinkDown();
     if (frame_) {
         frame_->SetLinkText(unitlink::text::kLinkDown);
         frame_->UpdateCommands();

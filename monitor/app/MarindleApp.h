@@ -14,6 +14,8 @@
 #include <memory>
 #include <QPointer>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace unitlink {
 class ILinkTransport;
@@ -63,9 +65,20 @@ public:
     void OnAbout();
     bool IsConnected() const { return link.IsConnected(); }
 
+    // The one road of the commands the menus and the toolbar send, once their question or dialog
+    // is answered: send returns 1 when the command went. One that did not go is told ("...命令未发
+    // 送。"); one whose answer has the request type answerType (0: none awaited) is held until it is
+    // settled and listed with the windows' unanswered commands when the link is made again first.
+    int SendCommand(const std::string& command, const std::function<int()>& send,
+                    std::uint8_t answerType = 0);
+    // The commands sent whose answer had not come, taken (listed on a reconnect).
+    std::vector<std::string> TakeUnanswered();
+
     // ILinkHost
     void ShowNotice(const std::string& text) override;
     void CloseNotice() override;
+    std::function<void()> NoticeCloser() override;
+    void CommandSettled(std::uint8_t answerType) override;
     void LinkDown() override;
     void Reconnect() override;
     void Post(std::function<void()> call) override;
@@ -103,6 +116,8 @@ private:
     // Queued on the application object, so that a call runs whatever window is open or gone by
     // then; held while the link tries to connect.
     unitlink::CPostGate later_;
+    // Commands sent and awaiting their answer: answer type and command.
+    std::vector<std::pair<std::uint8_t, std::string>> awaited_;
 };
 
 } // namespace marindle

@@ -53,6 +53,8 @@ public:
     // The command this window sent and still waits for the unit to answer ("" when none): told
     // when the window closes for a lost connection.
     virtual std::string CommandInFlight() const { return {}; }
+    // The link went down: a wait shown for the unit's answer ends (what was in flight stays so).
+    virtual void LinkDown() {}
 
 protected:
     // The caption static (1024) at the top of the form, shared by most forms.

@@ -243,7 +243,7 @@ void COverallView::contextMenuEvent(QContextMenuEvent* event) {
         return;
     setCurrentItem(item);
     if (auto menu = BuildContextMenu(item))
-        menu->exec(event->globalPos());
+        platform::RunMenu(*menu, event->globalPos());
 }
 
 void COverallView::OnFrameProperties(QTreeWidgetItem* item) {
@@ -282,8 +282,7 @@ void COverallView::OnRefreshDevice(QTreeWidgetItem* item) {
     if (platform::MessageBox("确定重新初始化当前装置？", {}, platform::Icon::Question,
                              platform::Buttons::YesNo) != platform::Answer::Yes)
         return;
-    if (CDeviceRecord* d = app_.model.FindDeviceByKey(key))
-        app_.dispatcher.ReinitialiseDevice(*d);
+    SendDeviceCommand("刷新", key, &CMessageDispatcher::ReinitialiseDevice);
 }
 
 void COverallView::OnExportDevice(QTreeWidgetItem* item) {
@@ -304,8 +303,19 @@ void COverallView::OnResetDevice(QTreeWidgetItem* item) {
     if (platform::MessageBox("确定复归当前装置？", {}, platform::Icon::Question, platform::Buttons::YesNo) !=
         platform::Answer::Yes)
         return;
-    if (CDeviceRecord* d = app_.model.FindDeviceByKey(key))
-        app_.dispatcher.SignalReset(*d);
+    SendDeviceCommand("复归", key, &CMessageDispatcher::SignalReset);
+}
+
+void COverallView::SendDeviceCommand(const char* command, std::uint16_t key,
+                                     int (CMessageDispatcher::*send)(CDeviceRecord&)) {
+    // A device that left with a reconnect under the question, or whose request does not go, is told
+    // through the application's send path; one that does not communicate is told by the dispatcher.
+    CDeviceRecord* d = app_.model.FindDeviceByKey(key);
+    if (d && !d->communicating) {
+        (app_.dispatcher.*send)(*d);
+        return;
+    }
+    app_.SendCommand(command, [&] { return d ? (app_.dispatcher.*send)(*d) : 0; });
 }
 
 } // namespace marindle

@@ -15,6 +15,8 @@ class QMenu;
 namespace marindle {
 
 class CMarindleApp;
+class CMessageDispatcher;
+class CDeviceRecord;
 
 // The node kinds of the tree.
 enum NodeKind {
@@ -71,6 +73,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // A device command confirmed by its question: it goes to the device of key, found again.
+    void SendDeviceCommand(const char* command, std::uint16_t key,
+                           int (CMessageDispatcher::*send)(CDeviceRecord&));
     QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, int kind, const std::string& text, int image,
                              std::uint16_t key, int deviceFlag);
     void SetImage(QTreeWidgetItem* item, int image);

@@ -92,8 +92,9 @@ CStatForm::CStatForm(CMarindleApp& app, std::uint16_t deviceKey)
     connect(timer8_, &QTimer::timeout, this, [this] { OnTimeout(); });
     connect(query, &QPushButton::clicked, this, [this] { Query(); });
     connect(show, &QPushButton::clicked, this, [this] { ShowViewer(); });
-    connect(list_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { BuildContextMenu()->exec(list_->viewport()->mapToGlobal(p)); });
+    connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        platform::RunMenu(*BuildContextMenu(), list_->viewport()->mapToGlobal(p));
+    });
     viewerPath = StatViewerPath(app.ProgramFolder());
 }
 

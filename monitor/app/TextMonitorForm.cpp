@@ -82,7 +82,7 @@ CTextMonitorForm::CTextMonitorForm(CMarindleApp& app, int kind, const WindowKey&
     edit_->installEventFilter(this);
     edit_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(edit_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { BuildContextMenu()->exec(edit_->mapToGlobal(p)); });
+            [this](const QPoint& p) { platform::RunMenu(*BuildContextMenu(), edit_->mapToGlobal(p)); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(edit_);

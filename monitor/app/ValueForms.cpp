@@ -273,8 +273,9 @@ CProtForm::CProtForm(CMarindleApp& app, std::uint16_t deviceKey)
     connect(read, &QPushButton::clicked, this, [this] { ReadGroup(); });
     connect(download, &QPushButton::clicked, this, [this] { Download(); });
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(list_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { BuildContextMenu()->exec(list_->viewport()->mapToGlobal(p)); });
+    connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        platform::RunMenu(*BuildContextMenu(), list_->viewport()->mapToGlobal(p));
+    });
 }
 
 CProtForm::~CProtForm() {
@@ -441,7 +442,7 @@ CYaoForm::CYaoForm(CMarindleApp& app, std::uint16_t deviceKey)
             return;
         list_->selectRow(index.row());
         if (auto menu = BuildContextMenu(index.row()))
-            menu->exec(list_->viewport()->mapToGlobal(p));
+            platform::RunMenu(*menu, list_->viewport()->mapToGlobal(p));
     });
 }
 

@@ -120,7 +120,7 @@ std::unique_ptr<QMenu> CWarnView::BuildContextMenu() {
 }
 
 void CWarnView::contextMenuEvent(QContextMenuEvent* event) {
-    BuildContextMenu()->exec(event->globalPos());
+    platform::RunMenu(*BuildContextMenu(), event->globalPos());
 }
 
 } // namespace marindle

@@ -273,8 +273,16 @@ void CWindowManager::CloseLinkWindows() {
             unanswered.push_back(f->Title() + "：" + command);
         DeleteWindow(area_, f);
     }
+    for (const std::string& command : app_.TakeUnanswered())
+        unanswered.push_back(command);
     if (!unanswered.empty())
         app_.MessageLater(text::CommandsUnanswered(unanswered));
+}
+
+void CWindowManager::LinkDown() {
+    const std::vector<CMonitorForm*> copy = open_;
+    for (CMonitorForm* f : copy)
+        f->LinkDown();
 }
 
 void CWindowManager::CloseAll() {

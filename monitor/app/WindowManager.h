@@ -61,6 +61,8 @@ public:
 
     // On every connect: every window except the debug windows and the main frame-trace window.
     void CloseLinkWindows();
+    // The link went down: every window is told.
+    void LinkDown();
     // Closes every window (the program ends).
     void CloseAll();
 

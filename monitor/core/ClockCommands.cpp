@@ -20,14 +20,17 @@ bool ClockYearFits(std::time_t localTime) {
     return false;
 }
 
-int SetUnitClockFromPc(CDeviceLink& link) {
+bool AskPcClock(std::time_t& localTime) {
     if (platform::MessageBox("确定下装当前系统时钟吗？", {}, platform::Icon::Question,
                              platform::Buttons::YesNo) != platform::Answer::Yes)
-        return 0;
-    const std::time_t now = Now();
-    if (!ClockYearFits(now))
-        return 0;
-    return link.SendSetClock(now);
+        return false;
+    localTime = Now();
+    return ClockYearFits(localTime);
+}
+
+int SetUnitClockFromPc(CDeviceLink& link) {
+    std::time_t now = 0;
+    return AskPcClock(now) ? link.SendSetClock(now) : 0;
 }
 
 std::time_t JoinDateAndTime(std::time_t date, std::time_t timeOfDay) {
@@ -44,9 +47,12 @@ int SetUnitClock(CDeviceLink& link, std::time_t date, std::time_t timeOfDay) {
     return link.SendSetClock(t);
 }
 
-std::vector<std::uint8_t> RequestBoardClocks(CDeviceLink& link, const CDevModel& model) {
+std::vector<std::uint8_t> RequestBoardClocks(CDeviceLink& link, const CDevModel& model, int* allSent) {
+    if (allSent)
+        *allSent = 1;
     for (std::uint8_t board : model.Boards())
-        link.SendRequest(CSimpleRequestMsg::BoardClock(board));
+        if (!link.SendRequest(CSimpleRequestMsg::BoardClock(board)) && allSent)
+            *allSent = 0;
     return model.Boards();
 }
 

@@ -48,17 +48,21 @@ int CDeviceLink::Connect() {
         platform::MessageBox(unitlink::text::kSocketFailed);
         return 0;
     }
+    const std::string notice =
+        platform::StrFormat("正在连接通讯装置, IP地址:%s  端口号:%04d", address_.c_str(), port_);
     if (host_)
-        host_->ShowNotice(
-            platform::StrFormat("正在连接通讯装置, IP地址:%s  端口号:%04d", address_.c_str(), port_));
+        host_->ShowNotice(notice);
     while (!transport_->Connect(address_, port_)) {
+        // The notice goes before the box, so that it is not left behind it.
+        if (host_)
+            host_->CloseNotice();
         if (platform::MessageBox("连接TCP/IP通讯装置失败！\n重试吗？", {}, platform::Icon::Question,
                                  platform::Buttons::YesNo) != platform::Answer::Yes) {
             transport_->Close();
-            if (host_)
-                host_->CloseNotice();
             return 0;
         }
+        if (host_)
+            host_->ShowNotice(notice);
     }
     if (host_)
         host_->CloseNotice();
@@ -76,6 +80,9 @@ void CDeviceLink::StopLinkTimers() {
     // A login or port-information wait must not report a time-out of a link that is already down.
     timers_.Stop(kLoginTimer);
     timers_.Stop(kPortInfoTimer);
+    // An answer cannot come over a closed connection: the command is listed as unanswered when the
+    // link is made again, not reported as timed out.
+    timers_.Stop(kCancelAllTimer);
 }
 
 int CDeviceLink::Disconnect() {
@@ -154,8 +161,10 @@ int CDeviceLink::SendSetClock(std::time_t localTime) {
 }
 
 int CDeviceLink::SendCancelAllManual() {
+    // Only a request that went has an answer to wait for.
     const int sent = SendRequest(CSimpleRequestMsg::CancelAllManual());
-    timers_.Start(kCancelAllTimer, kCancelAllWaitMs);
+    if (sent)
+        timers_.Start(kCancelAllTimer, kCancelAllWaitMs);
     return sent;
 }
 
@@ -243,6 +252,8 @@ void CDeviceLink::OnTimer(int id) {
         timers_.Stop(kCancelAllTimer);
         // Shown after the timers are handled, so that the keep-alive goes on while it is open.
         Tell("等待装置应答超时，取消置数失败。");
+        if (host_)
+            host_->CommandSettled(22);
         break;
     default:
         timers_.Stop(id);
@@ -290,7 +301,12 @@ void CDeviceLink::Tell(const std::string& text) {
 }
 
 void ILinkHost::MessageLater(const std::string& text) {
-    Post([text] { platform::MessageBox(text); });
+    // A box does not come over the link's notice: it would stay painted behind the box.
+    Post([text, closeNotice = NoticeCloser()] {
+        if (closeNotice)
+            closeNotice();
+        platform::MessageBox(text);
+    });
 }
 
 std::string CDeviceLink::HexText(const std::uint8_t* data, std::size_t size, std::size_t markAt) {

@@ -157,6 +157,7 @@ void CMessageDispatcher::OnCancelAllReply(const Reader& r, std::uint8_t, std::st
     if (!r.Has(1, 1, caption))
         return;
     link_.Timers().Stop(CDeviceLink::kCancelAllTimer);
+    host_.CommandSettled(22);
     if (r.U8(1) != 0)
         windows_.AllManualCancelled();
     else
@@ -171,6 +172,7 @@ void CMessageDispatcher::OnBoardClock(const Reader& r, std::uint8_t board, std::
 }
 
 void CMessageDispatcher::OnVersion(const Reader& r, std::uint8_t, std::string&) {
+    host_.CommandSettled(33);
     host_.MessageLater("通讯装置版本号 : " + r.Text(1, 128));
 }
 

@@ -212,10 +212,15 @@ public:
     virtual void ShowNotice(const std::string& /*text*/) {}
     // Main-frame message 0x402: the notice window closes.
     virtual void CloseNotice() {}
+    // Closes the notice window when called, safe to call after the host went (none: no notice).
+    virtual std::function<void()> NoticeCloser() { return {}; }
     // The link went down (any cause): the main frame's link text becomes "通讯装置通讯中断".
     virtual void LinkDown() {}
     // The silence limit: the application's disconnect and connect commands.
     virtual void Reconnect() {}
+    // The command whose answer has that request type is settled: its answer came or its wait ended
+    // (and was told).
+    virtual void CommandSettled(std::uint8_t /*answerType*/) {}
     // The gate of the queued calls of Post, held while the link tries to connect (none: nothing
     // is held).
     virtual unitlink::CPostGate* PostGate() { return nullptr; }

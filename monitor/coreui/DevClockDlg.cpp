@@ -47,12 +47,16 @@ std::vector<std::string> CDevClockDlg::TimeTexts() const {
     return out;
 }
 
-void ViewClocks(CDeviceLink& link, const CDevModel& model, std::unique_ptr<CDevClockDlg>& window,
-                QWidget* parent) {
-    const std::vector<std::uint8_t> boards = RequestBoardClocks(link, model);
+int ViewClocks(CDeviceLink& link, const CDevModel& model, std::unique_ptr<CDevClockDlg>& window,
+               QWidget* parent) {
+    int sent = 0;
+    const std::vector<std::uint8_t> boards = RequestBoardClocks(link, model, &sent);
+    if (!sent)
+        return 0;
     window.reset();
     window = std::make_unique<CDevClockDlg>(boards, parent);
     window->show();
+    return 1;
 }
 
 } // namespace marindle

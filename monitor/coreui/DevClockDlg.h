@@ -32,8 +32,8 @@ private:
 };
 
 // "查看时钟": asks every board of the model for its clock, then replaces the open clock window by
-// a new one with one row per board and shows it.
-void ViewClocks(CDeviceLink& link, const CDevModel& model, std::unique_ptr<CDevClockDlg>& window,
-                QWidget* parent = nullptr);
+// a new one with one row per board and shows it. 0 when a request did not go (no window then).
+int ViewClocks(CDeviceLink& link, const CDevModel& model, std::unique_ptr<CDevClockDlg>& window,
+               QWidget* parent = nullptr);
 
 } // namespace marindle

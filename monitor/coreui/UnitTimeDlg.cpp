@@ -1,6 +1,7 @@
 #include "monitor/coreui/UnitTimeDlg.h"
 
 #include "monitor/core/ClockCommands.h"
+#include "monitor/core/DeviceLink.h"
 #include "monitor/core/DevTime.h"
 #include "platform/Prompt.h"
 #include "platform/ui/DialogButtons.h"
@@ -76,10 +77,16 @@ std::string TypedDateRefusal(const QDateEdit* edit) {
 }
 
 int SetCustomClock(CDeviceLink& link, QWidget* parent) {
+    std::time_t chosen = 0;
+    return AskCustomClock(parent, chosen) ? link.SendSetClock(chosen) : 0;
+}
+
+bool AskCustomClock(QWidget* parent, std::time_t& localTime) {
     CUnitTimeDlg dlg(parent);
     if (dlg.DoModal() != QDialog::Accepted)
-        return 0;
-    return SetUnitClock(link, dlg.m_date, dlg.m_time);
+        return false;
+    localTime = JoinDateAndTime(dlg.m_date, dlg.m_time);
+    return ClockYearFits(localTime);
 }
 
 } // namespace marindle

@@ -37,5 +37,7 @@ std::string TypedDateRefusal(const QDateEdit* edit);
 
 // "自定义时钟": the dialog, then the chosen date and time of day go to the unit. 1 when sent.
 int SetCustomClock(CDeviceLink& link, QWidget* parent = nullptr);
+// The dialog of "自定义时钟" and the time it chose; false when cancelled or its year is refused.
+bool AskCustomClock(QWidget* parent, std::time_t& localTime);
 
 } // namespace marindle

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <QApplication>
 #include <QDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
@@ -14,6 +15,7 @@ namespace {
 
 std::mutex g_runnerMutex;
 DialogRunner g_runner;
+MenuRunner g_menuRunner;
 
 QMessageBox::StandardButtons ToButtons(Buttons b) {
     switch (b) {
@@ -96,6 +98,7 @@ Answer CWidgetPrompt::MessageWithDefault(const std::string& text, const std::str
                                          Buttons buttons, Answer defaultButton) {
     Answer answer = Answer::Cancel;
     RunOnUiThread([&] {
+        const CPromptScope scope;
         QMessageBox box(ToIcon(icon), Qs(caption), Qs(text), ToButtons(buttons),
                         QApplication::activeWindow());
         KeepWholeCaptionVisible(&box);
@@ -112,7 +115,33 @@ int RunDialog(QDialog& dialog) {
         std::lock_guard lock(g_runnerMutex);
         runner = g_runner;
     }
+    const CPromptScope scope;
     return runner ? runner(dialog) : dialog.exec();
+}
+
+QAction* RunMenu(QMenu& menu, const QPoint& at) {
+    MenuRunner runner;
+    {
+        std::lock_guard lock(g_runnerMutex);
+        runner = g_menuRunner;
+    }
+    const CPromptScope scope;
+    return runner ? runner(menu, at) : menu.exec(at);
+}
+
+void SetMenuRunner(MenuRunner runner) {
+    std::lock_guard lock(g_runnerMutex);
+    g_menuRunner = std::move(runner);
+}
+
+void ServeQueuedCalls(QObject* receiver) {
+    const CPromptScope scope;
+    QCoreApplication::sendPostedEvents(receiver, QEvent::MetaCall);
+}
+
+void ProcessPendingEvents() {
+    const CPromptScope scope;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void SetDialogRunner(DialogRunner runner) {

@@ -7,7 +7,11 @@
 #include <QString>
 #include <string>
 
+class QAction;
 class QDialog;
+class QMenu;
+class QObject;
+class QPoint;
 class QWidget;
 
 namespace platform {
@@ -26,6 +30,22 @@ public:
 using DialogRunner = std::function<int(QDialog&)>;
 int RunDialog(QDialog& dialog);
 void SetDialogRunner(DialogRunner runner);
+
+// Runs a context or pop-up menu at a global position and returns the action chosen, or null. The
+// default runner calls exec(); tests install their own (to trigger an action, or to hold the menu
+// open while frames arrive).
+using MenuRunner = std::function<QAction*(QMenu&, const QPoint&)>;
+QAction* RunMenu(QMenu& menu, const QPoint& at);
+void SetMenuRunner(MenuRunner runner);
+
+// The step of a progress window in a long job on the user-interface thread: what is pending is
+// handled (painting, timers, frames), the user's input excluded. It is a nested loop like a box's.
+void ProcessPendingEvents();
+// A wait for a worker thread that may be waiting for this thread: the queued calls posted to
+// receiver (all receivers when null) run, and nothing else (no input, no timer).
+void ServeQueuedCalls(QObject* receiver = nullptr);
+
+// These functions, with the message boxes above, are the programs' only nested event loops.
 
 // Conversions between the logic's UTF-8 std::string and the widgets' QString.
 inline QString Qs(const std::string& s) {

@@ -311,7 +311,7 @@ void CConfigGINVirView::contextMenuEvent(QContextMenuEvent* event) {
     if (!m_pList->geometry().contains(event->pos()))
         return;
     if (QMenu* menu = BuildContextMenu()) {
-        menu->exec(event->globalPos());
+        platform::RunMenu(*menu, event->globalPos());
         delete menu;
     }
 }

@@ -5,7 +5,9 @@
 #include "configtool/shellui/MainTabBar.h"
 #include "projectmodel/ConfigDoc.h"
 #include "tests/configtool/worker/WorkerFixture.h"
+#include "tests/support/StormPrompt.h"
 
+#include <iostream>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -131,6 +133,46 @@ TEST_F(AppUnitTest, AFailedDownloadEndsInABoxAndADroppedLinkIsShown) {
     EXPECT_TRUE(frame->Action("建立连接")->isEnabled());
     EXPECT_FALSE(frame->Action("断开连接")->isEnabled());
 }
+
+} // namespace
+} // namespace apptest
+
+namespace apptest {
+namespace {
+
+// The link jobs of the menus with the boxes they open held while the unit goes away: the drop is
+// handled inside the box, and each job still ends, its wait closed, the tool idle and the link
+// shown down.
+class LinkJobStorm : public AppUnitTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LinkJobStorm, TheJobEndsWhenTheUnitGoesAwayUnderItsPrompt) {
+    const std::string job = GetParam();
+    workertest::FakeUnit unit(store_.Path());
+    ASSERT_GT(unit.port, 0);
+    const fs::path mainFile = project_ / "ProjectV1.00" / "QXM7740.ini";
+    ASSERT_TRUE(Start("系统管理员", "482916", {mainFile.string()}));
+    app_->GetLink()->SetAddress(unit.port, "127.0.0.1");
+    app_->m_bParamSet = 1;
+    Trigger("建立连接");
+    ASSERT_TRUE(app_->IsLinkConnected());
+    testsupport::StormPrompt prompt;
+    prompt.storm = [&](const std::string&) {
+        unit.process.kill();
+        Until([&] { return !app_->IsLinkConnected(); });
+    };
+    Trigger(job);
+    EXPECT_TRUE(Until([&] { return prompt.storms > 0 && app_->m_bIdle == 1; })) << job;
+    EXPECT_EQ(app_->GetMainFrame()->WaitDialog(), nullptr) << job;
+    EXPECT_FALSE(app_->IsLinkConnected()) << job;
+    EXPECT_EQ(app_->GetMainFrame()->GetLinkStatus(), "通讯中断") << job;
+    std::cout << "[ job ] " << job << ": "
+              << (prompt.texts.empty() ? prompt.dialogs.front() : prompt.texts.front()) << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, LinkJobStorm, ::testing::Values("下装组态", "上装组态", "重启动"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return "Job" + std::to_string(info.index);
+                         });
 
 } // namespace
 } // namespace apptest

@@ -38,9 +38,11 @@ public:
             loop.quit();
         });
         loop.exec();
-        return platform::Answer::Ok;
+        return answer;
     }
     std::vector<std::string> texts;
+    // What the user presses once the steps ran.
+    platform::Answer answer = platform::Answer::Ok;
 
 private:
     std::function<void()> whileOpen_;

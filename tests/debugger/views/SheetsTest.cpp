@@ -1,6 +1,9 @@
 #include "tests/debugger/views/AppRig.h"
+#include "tests/support/NestedLoopGuard.h"
+#include "tests/support/StormPrompt.h"
 
 #include "debugger/core/ValueText.h"
+#include "debugger/views/ContextMenu.h"
 #include "debugger/views/ListCtrls.h"
 
 #include "debugger/core/DeviceRequests.h"
@@ -25,8 +28,10 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace quorvex;
@@ -1220,4 +1225,428 @@ TEST(DbSheet, PageRequestsThatCannotGoAreTold) {
     EXPECT_EQ(rig.prompts.Texts(), (std::vector<std::string>{"通讯装置通讯中断，停止刷新请求未发送。",
                                                              "通讯装置通讯中断，召唤请求未发送。"}));
     EXPECT_TRUE(rig.Bodies().empty());
+}
+
+// The float question is open while the unit's answer fills the 实时库 sheet with its rows in
+// another order: 是 applies the value to the entry whose editor asked, on its new row, and no dead
+// editor stays behind. When the entry left the rows meanwhile, nothing is put on any row.
+TEST(DbSheet, TheFloatQuestionAppliesItsValueToItsOwnEntryAfterTheRowsWereReordered) {
+    DbRig rig;
+    auto& entries = rig.app->Data().m_entries;
+    entries.insert(entries.begin() + 1, Entry(1, 9, "Ub", "4", 5, 4));
+    rig.sheet->FillLists();
+    ASSERT_EQ(rig.List().Text(0, 1), "Ua");
+    rig.Type(rig.List(), 0, "123.456");
+    HeldPrompt held([&] {
+        std::swap(entries[0], entries[1]); // Ub now stands first
+        rig.sheet->FillLists();
+    });
+    held.answer = platform::Answer::Yes;
+    EXPECT_TRUE(rig.List().CommitEdit());
+    ASSERT_EQ(held.texts, std::vector<std::string>{"该数值将以123.456001发送,是否继续?"});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(rig.List().Text(0, 1), "Ub");
+    ASSERT_EQ(rig.List().Text(1, 1), "Ua");
+    EXPECT_EQ(rig.List().Text(0, 5), "4");
+    EXPECT_EQ(rig.List().Text(1, 5), "123.456");
+    EXPECT_EQ(rig.List().EditBox(), nullptr);
+    for (int row = 0; row < rig.List().rowCount(); ++row)
+        EXPECT_EQ(rig.List().cellWidget(row, 5), nullptr) << row;
+    ASSERT_EQ(rig.sheet->DbPage()->Pending().Count(), 1);
+    EXPECT_EQ(rig.sheet->DbPage()->Pending().Items()[0].m_key, MakeKey(1, 1));
+    rig.sheet->DbPage()->Button("manualSet")->click();
+    ASSERT_EQ(rig.Bodies().size(), 1u);
+    EXPECT_EQ(rig.Bodies()[0][4], 1); // group 1 entry 1 (Ua)
+    EXPECT_EQ(rig.Bodies()[0][5], 1);
+    rig.Unit({20, 1, 5, 0, 1, 1, 1, 1});
+    rig.transport->sent.clear();
+
+    // The entry leaves the rows while the question is open: the loss is told, and no row takes
+    // the value.
+    rig.Type(rig.List(), 1, "123.456");
+    HeldPrompt gone([&] {
+        const auto ua =
+            std::find_if(entries.begin(), entries.end(), [](const CDbEntry& e) { return e.m_name == "Ua"; });
+        if (ua == entries.end())
+            return;
+        entries.erase(ua);
+        rig.sheet->FillLists();
+    });
+    gone.answer = platform::Answer::Yes;
+    const std::vector<std::string> before = [&] {
+        std::vector<std::string> v;
+        for (int row = 0; row < rig.List().rowCount(); ++row)
+            v.push_back(rig.List().Text(row, 5));
+        return v;
+    }();
+    EXPECT_FALSE(rig.List().CommitEdit());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_EQ(rig.List().EditBox(), nullptr);
+    for (int row = 0; row < rig.List().rowCount(); ++row) {
+        EXPECT_EQ(rig.List().cellWidget(row, 5), nullptr) << row;
+        EXPECT_NE(rig.List().RowColour(row), CValueGrid::kChanged) << row;
+    }
+    EXPECT_EQ(before.size(), static_cast<std::size_t>(rig.List().rowCount()) + 1);
+    EXPECT_TRUE(rig.sheet->DbPage()->Pending().IsEmpty());
+    EXPECT_EQ(gone.texts, (std::vector<std::string>{"该数值将以123.456001发送,是否继续?",
+                                                    "条目 Ua 已不在列表中，输入的值未保留。"}));
+}
+
+// A value typed while the 人工置数 of an earlier one is awaited is not settled by the answer to
+// the earlier one: it stays shown and pending, and the next 人工置数 sends it.
+TEST(DbSheet, AnAnswerSettlesOnlyTheValueItAnswers) {
+    DbRig rig;
+    rig.Type(rig.List(), 0, "55");
+    ASSERT_TRUE(rig.List().CommitEdit());
+    rig.sheet->DbPage()->Button("manualSet")->click();
+    ASSERT_EQ(rig.Bodies().size(), 1u);
+    rig.Type(rig.List(), 0, "66");
+    ASSERT_TRUE(rig.List().CommitEdit());
+    rig.Unit({20, 1, 5, 0, 1, 1, 1, 1}); // the answer to 55
+    EXPECT_EQ(rig.List().Text(0, 5), "66");
+    EXPECT_EQ(rig.List().RowColour(0), CValueGrid::kChanged);
+    ASSERT_EQ(rig.sheet->DbPage()->Pending().Count(), 1);
+    EXPECT_EQ(rig.sheet->DbPage()->Pending().Items()[0].m_newValue, 66);
+    rig.transport->sent.clear();
+    rig.prompts.Clear();
+    rig.sheet->DbPage()->Button("manualSet")->click();
+    EXPECT_TRUE(rig.prompts.Texts().empty());
+    ASSERT_EQ(rig.Bodies().size(), 1u);
+    EXPECT_EQ(LastValue(rig.Bodies()[0], 4), 66);
+
+    // The time-out of a 人工置数 fails only what went out.
+    rig.Type(rig.List(), 0, "77");
+    ASSERT_TRUE(rig.List().CommitEdit());
+    rig.Frame().OnTimer(kTimerDbSet);
+    EXPECT_NE(rig.List().Text(0, 6), "×");
+    EXPECT_EQ(rig.List().Text(0, 5), "77");
+    EXPECT_EQ(rig.sheet->DbPage()->Pending().Items()[0].m_newValue, 77);
+}
+
+// The 64th value is refused and never shown as its row's value, then or after 人工置数.
+TEST(DbSheet, TheRefusedSixtyFourthValueIsNotShownOnItsRow) {
+    FullRig rig;
+    rig.prompts.Clear();
+    ASSERT_NE(rig.List().EditBox(), nullptr); // the 64th, still open
+    EXPECT_TRUE(rig.List().CommitEdit());
+    EXPECT_EQ(rig.prompts.Texts(), std::vector<std::string>{"输入个数不可超过63"});
+    EXPECT_EQ(rig.List().Text(63, 5), "1");
+    EXPECT_NE(rig.List().RowColour(63), CValueGrid::kChanged);
+    EXPECT_EQ(rig.sheet->DbPage()->Pending().Count(), 63);
+    rig.sheet->DbPage()->Button("manualSet")->click();
+    EXPECT_EQ(rig.List().Text(63, 5), "1");
+    EXPECT_EQ(rig.List().Text(62, 5), "2");
+}
+
+// ---- A storm at every prompt of the value grids
+
+namespace {
+
+// What can arrive while a prompt of a grid is open.
+enum class Storm { Reorder, Shrink, EntryGone, DropAndReconnect, TimeOut, SheetClosed };
+constexpr Storm kStorms[] = {Storm::Reorder,          Storm::Shrink,  Storm::EntryGone,
+                             Storm::DropAndReconnect, Storm::TimeOut, Storm::SheetClosed};
+
+const char* Name(Storm s) {
+    switch (s) {
+    case Storm::Reorder:
+        return "rows reordered";
+    case Storm::Shrink:
+        return "another entry gone";
+    case Storm::EntryGone:
+        return "the entry gone";
+    case Storm::DropAndReconnect:
+        return "link dropped and made again";
+    case Storm::TimeOut:
+        return "time-outs";
+    default:
+        return "sheet closed";
+    }
+}
+
+void RunStorm(DbRig& rig, Storm s, const std::string& entry) {
+    auto& entries = rig.app->Data().m_entries;
+    switch (s) {
+    case Storm::Reorder:
+        std::reverse(entries.begin(), entries.end());
+        rig.sheet->FillLists();
+        break;
+    case Storm::Shrink:
+        entries.erase(std::find_if(entries.begin(), entries.end(), [&](const CDbEntry& e) {
+            return e.m_name != entry && e.m_dataType != 3;
+        }));
+        rig.sheet->FillLists();
+        break;
+    case Storm::EntryGone:
+        entries.erase(std::find_if(entries.begin(), entries.end(),
+                                   [&](const CDbEntry& e) { return e.m_name == entry; }));
+        rig.sheet->FillLists();
+        break;
+    case Storm::DropAndReconnect:
+        rig.Drop();
+        break;
+    case Storm::TimeOut:
+        for (int id : {kTimerDbSet, kTimerDbCancel, kTimerSettings})
+            rig.Frame().OnTimer(id);
+        break;
+    case Storm::SheetClosed:
+        rig.sheet->CloseMonitor();
+        break;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The road's invariants after the prompt: no editor but the open one stands on a row, and it stands
+// on its own entry; a value the user agreed to is on its own entry's row and in the pending list
+// under that entry's key, and on no other row.
+void CheckGrid(const QPointer<CValueGrid>& list, const CPendingList* pending, const std::string& entry,
+               const char* value, bool agreed, const std::string& where) {
+    if (!list)
+        return;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        QWidget* w = list->cellWidget(row, 5);
+        EXPECT_TRUE(!w || w == list->EditBox() || w == list->ChoiceBox()) << where << " row " << row;
+        if (w) {
+            EXPECT_EQ(list->Text(row, 1), entry) << where;
+        }
+    }
+    int shown = 0;
+    for (int row = 0; row < list->rowCount(); ++row)
+        if (list->Text(row, 5) == value && list->RowColour(row) == CValueGrid::kChanged) {
+            ++shown;
+            EXPECT_EQ(list->Text(row, 1), entry) << where;
+        }
+    const int row = [&] {
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (list->Text(r, 1) == entry)
+                return r;
+        return -1;
+    }();
+    if (agreed && row >= 0 && !list->EditBox()) {
+        EXPECT_EQ(shown, 1) << where;
+        ASSERT_NE(pending, nullptr);
+        const CPendingValue* p = nullptr;
+        for (const CPendingValue& v : pending->Items())
+            if (v.m_key == list->RowKey(row))
+                p = &v;
+        ASSERT_NE(p, nullptr) << where;
+        EXPECT_EQ(ShownValue(p->m_newValue), value) << where;
+    }
+    if (row < 0) {
+        EXPECT_EQ(shown, 0) << where;
+    }
+}
+
+} // namespace
+
+// Each prompt a value grid opens (the float question, a refused text, the full-list box, "当前无置
+// 数", a row's menu) is held open while each storm arrives, then answered; the road's invariants
+// are checked after, under ASan. Both the 实时库 page (人工置数) and the settings page (下装).
+TEST(PromptStorm, EveryPromptOfTheValueGridsHoldsItsEntryAcrossEveryStorm) {
+    int prompts = 0;
+    for (const bool settings : {false, true})
+        for (Storm storm : kStorms) {
+            const std::string entry = settings ? "过流定值" : "Ua";
+            const std::string where =
+                std::string(settings ? "settings page, " : "实时库 page, ") + Name(storm);
+            // The float question, answered Yes, then 人工置数 / 下装.
+            {
+                DbRig rig;
+                QPointer<CValueGrid> list = settings ? static_cast<CValueGrid*>(rig.sheet->ValPage()->List())
+                                                     : static_cast<CValueGrid*>(&rig.List());
+                testsupport::StormPrompt prompt;
+                prompt.storm = [&](const std::string&) { RunStorm(rig, storm, entry); };
+                rig.Type(*list, 0, "123.456");
+                testsupport::AsHandler([&] { list->CommitEdit(); });
+                prompts += prompt.storms;
+                ASSERT_EQ(prompt.texts.at(0), "该数值将以123.456001发送,是否继续?") << where;
+                const CPendingList* pending = nullptr;
+                if (!rig.app->DbSheetList().empty())
+                    pending = settings ? &rig.sheet->ValPage()->Pending() : &rig.sheet->DbPage()->Pending();
+                CheckGrid(list, pending, entry, "123.456", true, where + ", float question");
+                if (list && !rig.app->DbSheetList().empty())
+                    testsupport::AsHandler([&] {
+                        if (settings)
+                            rig.sheet->ValPage()->Download();
+                        else
+                            rig.sheet->DbPage()->ManualSet();
+                    });
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            }
+            // A refused text: the box is held, the editor stays on its entry.
+            {
+                DbRig rig;
+                QPointer<CValueGrid> list = settings ? static_cast<CValueGrid*>(rig.sheet->ValPage()->List())
+                                                     : static_cast<CValueGrid*>(&rig.List());
+                testsupport::StormPrompt prompt;
+                prompt.storm = [&](const std::string&) { RunStorm(rig, storm, entry); };
+                rig.Type(*list, 0, "abc");
+                testsupport::AsHandler([&] { list->CommitEdit(); });
+                prompts += prompt.storms;
+                CheckGrid(list, nullptr, entry, "abc", false, where + ", refused text");
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            }
+            // Nothing to send: the box is held.
+            {
+                DbRig rig;
+                testsupport::StormPrompt prompt;
+                prompt.storm = [&](const std::string&) { RunStorm(rig, storm, entry); };
+                testsupport::AsHandler([&] {
+                    if (settings)
+                        rig.sheet->ValPage()->Download();
+                    else
+                        rig.sheet->DbPage()->ManualSet();
+                });
+                prompts += prompt.storms;
+                EXPECT_EQ(prompt.storms, 1) << where;
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            }
+            // A row's menu held open, then 还原本条目.
+            {
+                DbRig rig;
+                QPointer<CValueGrid> list = settings ? static_cast<CValueGrid*>(rig.sheet->ValPage()->List())
+                                                     : static_cast<CValueGrid*>(&rig.List());
+                rig.Type(*list, 0, "7");
+                ASSERT_TRUE(list->CommitEdit());
+                testsupport::StormPrompt prompt;
+                prompt.storm = [&](const std::string&) { RunStorm(rig, storm, entry); };
+                prompt.menu = [](QMenu& m) { return m.actions().size() > 1 ? m.actions()[1] : nullptr; };
+                QMenu* menu = settings ? rig.sheet->ValPage()->CreateContextMenu(0)
+                                       : rig.sheet->DbPage()->CreateContextMenu(0);
+                testsupport::AsHandler([&] { ShowContextMenu(menu, QPoint()); });
+                prompts += prompt.storms;
+                EXPECT_EQ(prompt.storms, 1) << where;
+                // 还原 takes the value back from its entry, found again by its key; when the entry
+                // left the rows the action stops.
+                if (list && storm != Storm::EntryGone) {
+                    const CPendingList& pending =
+                        settings ? rig.sheet->ValPage()->Pending() : rig.sheet->DbPage()->Pending();
+                    for (const CPendingValue& p : pending.Items())
+                        EXPECT_NE(p.m_newValue, 7) << where << ", menu";
+                }
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            }
+        }
+    // The full-list box of the 64th value on the 实时库 page.
+    for (Storm storm : kStorms) {
+        FullRig rig;
+        QPointer<CValueGrid> list = &rig.List();
+        testsupport::StormPrompt prompt;
+        prompt.storm = [&](const std::string&) { RunStorm(rig, storm, "U"); };
+        testsupport::AsHandler([&] { list->CommitEdit(); });
+        prompts += prompt.storms;
+        EXPECT_EQ(prompt.texts, std::vector<std::string>{"输入个数不可超过63"}) << Name(storm);
+        if (list) {
+            for (int row = 0; row < list->rowCount(); ++row)
+                EXPECT_TRUE(!list->cellWidget(row, 5) || list->cellWidget(row, 5) == list->EditBox());
+        }
+        if (!rig.app->DbSheetList().empty()) {
+            EXPECT_LE(rig.sheet->DbPage()->Pending().Count(), CPendingList::kMax);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    }
+    EXPECT_EQ(prompts, 2 * 6 * 4 + 6);
+}
+
+namespace {
+
+// A planted fault: a grid that keeps the row index of its editor across the float question.
+class CRowKeepingList : public CDbListCtrl {
+protected:
+    bool CommitText(int row, const std::string& text) override {
+        double value = 0;
+        if (!CheckTyped(row, text, value))
+            return false;
+        const double old = platform::AtoF(Text(row, 5));
+        removeCellWidget(row, 5);
+        edit_ = nullptr;
+        editRow_ = -1;
+        SetText(row, 5, ShownValue(value));
+        SetRowColour(row, kChanged);
+        if (m_addPending)
+            m_addPending(0, RowKey(row), value, old);
+        return true;
+    }
+};
+
+void AddRow(CValueGrid& grid, const char* name, int entry, const char* value) {
+    const int row = grid.AppendRow();
+    grid.SetText(row, 0, "遥测");
+    grid.SetText(row, 1, name);
+    grid.SetText(row, 2, "5");
+    grid.SetText(row, 3, "1");
+    grid.SetText(row, 4, std::to_string(entry));
+    grid.SetText(row, 5, value);
+}
+
+// The float question's storm on a grid of Ua and Ub that the unit's answer reorders; the failures
+// the road's invariants report.
+template <typename Grid> std::vector<std::string> FloatQuestionStormFailures() {
+    Grid grid;
+    grid.setColumnCount(7);
+    CPendingList pending;
+    grid.m_codecOf = [](int) { return CValueCodec(7, 4, 1); };
+    grid.m_addPending = [&](std::uint16_t a, std::uint16_t k, double n, double o) {
+        return pending.Add(a, k, n, o) != CPendingList::kFull;
+    };
+    AddRow(grid, "Ua", 1, "1.5");
+    AddRow(grid, "Ub", 9, "4");
+    grid.ClickCell(0, 5);
+    grid.EditBox()->setText("123.456");
+    testsupport::StormPrompt prompt;
+    prompt.storm = [&](const std::string&) {
+        grid.Refill([&] {
+            AddRow(grid, "Ub", 9, "4");
+            AddRow(grid, "Ua", 1, "1.5");
+        });
+    };
+    testing::TestPartResultArray results;
+    {
+        testing::ScopedFakeTestPartResultReporter reporter(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        testsupport::AsHandler([&] { grid.CommitEdit(); });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CheckGrid(QPointer<CValueGrid>(&grid), &pending, "Ua", "123.456", true, "float question");
+    }
+    std::vector<std::string> failures;
+    for (int i = 0; i < results.size(); ++i)
+        failures.push_back(results.GetTestPartResult(i).message());
+    return failures;
+}
+
+} // namespace
+
+// The storm's invariants report a grid planted with the fault of keeping its row across the
+// prompt, and pass the grid as built.
+TEST(PromptStorm, APlantedGridThatKeepsItsRowAcrossThePromptIsReported) {
+    EXPECT_FALSE(FloatQuestionStormFailures<CRowKeepingList>().empty());
+    EXPECT_EQ(FloatQuestionStormFailures<CDbListCtrl>(), std::vector<std::string>{});
+}
+
+// A setting typed again while its 下装 waits is not settled by the answer to the download: it stays
+// shown and pending, and a failed download puts back only what went out.
+TEST(ValPage, TheAnswerToADownloadSettlesOnlyTheValuesItWrote) {
+    DbRig rig;
+    CValPage& page = *rig.sheet->ValPage();
+    rig.Type(*page.List(), 0, "12");
+    ASSERT_TRUE(page.List()->CommitEdit());
+    page.Download();
+    rig.Type(*page.List(), 0, "13");
+    ASSERT_TRUE(page.List()->CommitEdit());
+    page.DownloadSucceeded();
+    ASSERT_EQ(page.Pending().Count(), 1);
+    EXPECT_EQ(page.Pending().Items()[0].m_newValue, 13);
+    EXPECT_EQ(page.List()->Text(0, 5), "13");
+
+    rig.Type(*page.List(), 1, "1");
+    ASSERT_TRUE(page.List()->CommitEdit());
+    page.Download();
+    rig.Type(*page.List(), 0, "14");
+    ASSERT_TRUE(page.List()->CommitEdit());
+    page.DownloadFailed();
+    ASSERT_EQ(page.Pending().Count(), 1);
+    EXPECT_EQ(page.Pending().Items()[0].m_newValue, 14);
+    EXPECT_EQ(page.List()->Text(0, 5), "14");
+    EXPECT_EQ(page.List()->Text(1, 5), "0");
 }

@@ -7,7 +7,13 @@
 
 #include "platform/FileFaults.h"
 #include "platform/Gbk.h"
+#include "tests/support/NestedLoopGuard.h"
+#include "tests/support/StormPrompt.h"
 #include "tests/support/TestFiles.h"
+#include "unitlink/LinkTexts.h"
+
+#include <algorithm>
+#include <iostream>
 
 #include <QAction>
 #include <QCheckBox>
@@ -327,6 +333,18 @@ TEST(Shell, CancelAllAsksAndStartsItsTimer) {
     rig.Frame().OnTimer(kTimerCancelAll);
     EXPECT_EQ(rig.prompts.LastText(), "取消置数等待返回超时\n取消置数失败!");
     EXPECT_FALSE(rig.Frame().TimerActive(kTimerCancelAll));
+}
+
+// A cancel that the socket refuses is told as not sent, and its answer is not waited for.
+TEST(Shell, CancelAllNotSentIsToldAndNotWaitedFor) {
+    AppRig rig;
+    rig.Connect();
+    rig.transport->sendOk = false;
+    rig.prompts.Script({platform::Answer::Yes});
+    rig.app->OnCancelAllSettings();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_FALSE(rig.Frame().TimerActive(kTimerCancelAll));
+    EXPECT_EQ(rig.prompts.LastText(), std::string(unitlink::text::kLinkDown) + "，取消所有置数未发送。");
 }
 
 TEST(OutputView, FloodBeyondTheTickBudgetIsCountedAndSaidAndTheNewestLinesShow) {
@@ -851,4 +869,69 @@ TEST(Shell, ADropWhileAFileTransferWaitsEndsInItsTimeoutBox) {
         EXPECT_EQ(rig.app->ProgressWindow(), nullptr) << c.what;
         EXPECT_EQ(rig.app->Link()->TransferDirection(), CDeviceLink::kNoTransfer) << c.what;
     }
+}
+
+// Every menu command that sends something when the link stays up is run again with its question
+// or dialog held open while the unit drops the link: it sends nothing and says so.
+TEST(Shell, EveryMenuCommandTellsItsOutcomeAcrossADropUnderItsPrompt) {
+    const auto commands = [](CMainFrame& frame) {
+        std::vector<QAction*> out;
+        for (QAction* menu : frame.menuBar()->actions())
+            if (menu->menu())
+                for (QAction* a : menu->menu()->actions())
+                    if (!a->isSeparator() && a->objectName() != "exit")
+                        out.push_back(a);
+        return out;
+    };
+    std::size_t count = 0;
+    {
+        AppRig probe;
+        count = commands(probe.Frame()).size();
+    }
+    ASSERT_GE(count, 10u);
+    int senders = 0;
+    int stormed = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t clean = 0;
+        {
+            AppRig rig;
+            rig.AddBoards();
+            rig.Connect();
+            rig.Frame().UpdateCommands();
+            QAction* a = commands(rig.Frame())[i];
+            if (!a->isEnabled())
+                continue;
+            testsupport::StormPrompt prompt;
+            testsupport::AsHandler([&] { a->trigger(); });
+            clean = rig.Bodies().size();
+        }
+        if (clean == 0)
+            continue;
+        ++senders;
+        AppRig rig;
+        rig.AddBoards();
+        rig.Connect();
+        rig.Frame().UpdateCommands();
+        QAction* a = commands(rig.Frame())[i];
+        const std::string name = a->text().toStdString();
+        testsupport::StormPrompt prompt;
+        prompt.storm = [&](const std::string&) {
+            rig.transport->sendOk = false;
+            rig.transport->events->OnPeerClosed();
+            rig.transport->RunPosted();
+        };
+        testsupport::AsHandler([&] { a->trigger(); });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        std::cout << "[ command ] " << name << (prompt.storms ? " (stormed)" : "") << "\n";
+        if (prompt.storms == 0)
+            continue;
+        ++stormed;
+        EXPECT_TRUE(rig.Bodies().empty()) << name;
+        const bool told = std::any_of(prompt.texts.begin(), prompt.texts.end(), [](const std::string& t) {
+            return t.find(unitlink::text::kLinkDown) != std::string::npos;
+        });
+        EXPECT_TRUE(told) << name;
+    }
+    EXPECT_GE(senders, 3);
+    EXPECT_GE(stormed, 2);
 }
