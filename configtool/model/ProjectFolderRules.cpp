@@ -2,6 +2,7 @@
 
 #include "platform/FileFaults.h"
 #include "platform/Paths.h"
+#include "projectmodel/TextFieldRule.h"
 
 #include <system_error>
 
@@ -16,7 +17,16 @@ bool IsSeparator(char ch) {
 } // namespace
 
 bool CProjectFolderRules::IsValidProjectName(std::string_view name) {
-    return platform::IsSafeFileName(name) && name.size() <= 255;
+    return platform::IsSafeFileName(name) && name.size() <= 255 &&
+           projectmodel::RefusedCharacter(projectmodel::TextField::ProjectName, name).empty();
+}
+
+std::string CProjectFolderRules::ProjectNameRefusal(std::string_view name) {
+    if (const std::string refused =
+            projectmodel::RefusedCharacter(projectmodel::TextField::ProjectName, name);
+        !refused.empty())
+        return projectmodel::RefusalText(refused);
+    return "工程名称不合法";
 }
 
 std::string CProjectFolderRules::StripTrailingSeparators(std::string_view folder) {

@@ -133,6 +133,13 @@ TEST_F(DeviceModels, TimeSourcesShowPortsAndRefuseWhatTheBoardLacks) {
     EXPECT_TRUE(CAdjusttimeModel::SetPriority(doc, 0, "-1"));
     EXPECT_EQ(doc.m_timeSources[0].m_nPriority, 0);
     EXPECT_EQ(prompts.LastText(), "数值越限，自动设定为最小值!");
+    // A priority that is no number is refused with the text named, not taken as 0.
+    EXPECT_TRUE(CAdjusttimeModel::SetPriority(doc, 0, " 7 "));
+    for (const char* typed : {"abc", "", "7x", "1.5"}) {
+        EXPECT_FALSE(CAdjusttimeModel::SetPriority(doc, 0, typed)) << typed;
+        EXPECT_EQ(prompts.LastText(), std::string("输入 ") + typed + " 非法！");
+    }
+    EXPECT_EQ(doc.m_timeSources[0].m_nPriority, 7);
 
     doc.m_timeSources[0].m_nPortType = 7;
     rows = CAdjusttimeModel::Rows(doc);
@@ -610,9 +617,15 @@ TEST_F(DeviceModels, DevicePointsByCategory) {
     EXPECT_FALSE(CDevDetailModel::SetDescription(d, yx[0].itemData, ""));
     EXPECT_TRUE(CDevDetailModel::SetDescription(d, yx[0].itemData, "合位"));
     EXPECT_EQ(testsupport::Found(d.m_model.FindEntry(2, 1))->m_strDesc, "合位");
-    // Characters the entry line of the configuration file cannot carry are stored as blanks.
-    EXPECT_TRUE(CDevDetailModel::SetDescription(d, yx[0].itemData, "合位;A=1"));
-    EXPECT_EQ(testsupport::Found(d.m_model.FindEntry(2, 1))->m_strDesc, "合位 A 1");
+    // Characters the entry line of the configuration file cannot carry are refused, named, and the
+    // entry keeps its text (what the cell shows again after the refill).
+    prompts.Clear();
+    EXPECT_FALSE(CDevDetailModel::SetDescription(d, yx[0].itemData, "合位;A=1"));
+    EXPECT_EQ(prompts.LastText(), "输入内容不能含有字符\";\"!");
+    EXPECT_EQ(testsupport::Found(d.m_model.FindEntry(2, 1))->m_strDesc, "合位");
+    // Blanks at either end are not kept: the reader would trim them.
+    EXPECT_TRUE(CDevDetailModel::SetDescription(d, yx[0].itemData, " 分位 "));
+    EXPECT_EQ(testsupport::Found(d.m_model.FindEntry(2, 1))->m_strDesc, "分位");
 
     // Deleting telecontrol entries needs the 遥控 tab and an imported model.
     EXPECT_FALSE(CDevDetailModel::DeleteTelecontrol(doc, 1, 3, {yx[1].itemData}));
@@ -633,6 +646,10 @@ TEST_F(DeviceModels, UnitAddressAndVoltageLevels) {
     EXPECT_EQ(doc.m_boardCfg.m_nUnitAddress, 65530);
     EXPECT_EQ(prompts.LastText(), "数值越限，自动设定为最大值!");
     EXPECT_TRUE(views.Has("root 演示--管理机[65530]"));
+    // 管理机地址 refuses a text that is no number as the device address does.
+    EXPECT_FALSE(CPrjViewModel::SetUnitAddress(doc, "65530", "abc"));
+    EXPECT_EQ(prompts.LastText(), "输入 abc 非法！");
+    EXPECT_EQ(doc.m_boardCfg.m_nUnitAddress, 65530);
     CProjectTime t{2024, 3, 5, 8, 9, 10, 0};
     EXPECT_EQ(CPrjViewModel::Row(doc, t).cells[1], "2024-03-05 08:09:10");
 

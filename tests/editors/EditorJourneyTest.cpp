@@ -167,7 +167,7 @@ TEST_F(EditorJourney, AProjectBuiltThroughTheViewsReopensAsItWasShown) {
     ASSERT_NE(Action(menu.get(), "添加端口"), nullptr);
     Action(menu.get(), "添加端口")->trigger();
     ASSERT_EQ(ports->List()->GetItemCount(), 3);
-    auto* ip = ports->findChild<QLineEdit*>("ipEdit");
+    QLineEdit* ip = ports->Editor()->Edit();
     ASSERT_NE(ip, nullptr);
     for (const char* typed : {"10.0.0", "10.0.0.12", "10.0.0.256"}) {
         ports->OnClickCell(2, 2);
@@ -836,8 +836,12 @@ TEST_F(EditorJourney, DeletingADeviceAsksAndTidiesTheCompositesThatUsedIt) {
         ASSERT_EQ(devices->List()->GetSelectedRows().size(), 1u);
     };
     ASSERT_NO_FATAL_FAILURE(selectB());
-    const std::string question = "所选装置的信息被引用3处(引用表、一次设备、复合信号或遥信关联)"
-                                 "。\n删除装置将同时删除这些引用，是否继续？";
+    // The question names the composites that go with the device before anything goes.
+    const std::string question = "所选装置的信息被引用3处(引用表、一次设备、复合信号或遥信关联)。\n"
+                                 "其中3个复合信号的操作数将不够其运算符所需，将一并删除：\n"
+                                 "复合信号(65531-11-1) 甲与乙\n复合信号(65531-11-2) 非乙\n"
+                                 "复合信号(65531-11-3) 非非乙\n"
+                                 "删除装置将同时删除这些引用，是否继续？";
     prompts.Clear();
     prompts.AnswerWithDefaultButton();
     std::unique_ptr<QMenu> menu(devices->BuildContextMenu());

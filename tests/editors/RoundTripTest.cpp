@@ -348,7 +348,7 @@ private:
         const COptionItem& def = group.m_options[k];
         if (def.IsKind("PRTC") || CPortGridModel::EditorFor(def) != CPortGridModel::Editor::Edit)
             return;
-        const std::string text = CPortGridModel::CheckedValue(def, std::to_string(Pick(30)));
+        const std::string text = CPortGridModel::CheckedValue(def, std::to_string(Pick(30))).value_or("");
         CPortGridModel::StoreValue(group[row], k, text);
         Say("port value " + std::to_string(k) + " of board " + std::to_string(board) + " group " +
             std::to_string(g) + " port " + std::to_string(row) + ": " + text);
