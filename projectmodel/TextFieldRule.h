@@ -45,4 +45,9 @@ std::string RefusalText(std::string_view character);
 // True when text holds; otherwise the refusal is shown and false returned.
 bool AcceptFieldText(TextField field, std::string_view text);
 
+class CProjectModel;
+// Every text of the field that the configuration writer writes for doc, in the order it writes
+// them (what a save and an open must keep, and what the round-trip checks compare).
+std::vector<std::string> FieldTexts(const CProjectModel& doc, TextField field);
+
 } // namespace projectmodel
