@@ -502,6 +502,10 @@ int CDevinfolistModel::DeviceRemovalCount(CProjectModel& doc, const std::vector<
                     for (const CExprOperand& op : entry.m_expr.m_operands)
                         references -= IsPointOperand(op) && op.m_nAddress == kCompositeDeviceAddress &&
                                       goes(op.m_nGroup, op.m_nEntry);
+    // The equipment's device links ("关联装置") to the deleted devices go too.
+    for (const CPrjDevice& equipment : doc.m_prjDevices)
+        for (int address : equipment.m_linkedDevices)
+            references += deleted(address);
     ForEachPort(doc, [&](CPortRecord& port, const CPortKey&) {
         auto count = [&](const CRefTable& table) {
             if (table.IsDeviceTable())

@@ -344,10 +344,11 @@ TEST_F(DeviceModels, TheDeviceDeletionQuestionCountsOperandsAndLinksOfOtherDevic
         std::vector<int> addresses;
         int references;
     };
+    // Equipment 3 lists devices 1, 99 and 2 among its related devices: those links go too.
     const std::vector<Case> cases = {
-        {{1}, 5},    // three operands, two links of other devices
-        {{2}, 2},    // one operand, the link of device 1
-        {{1, 2}, 5}, // links between the deleted devices do not count
+        {{1}, 6},    // three operands, two links of other devices, one equipment device link
+        {{2}, 3},    // one operand, the link of device 1, one equipment device link
+        {{1, 2}, 7}, // links between the deleted devices do not count
         {{5}, 0},
     };
     prompts.AnswerWithDefaultButton();

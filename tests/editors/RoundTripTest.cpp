@@ -31,10 +31,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
+#include <tuple>
 
 using namespace projectmodel;
 using namespace editors;
@@ -367,6 +370,31 @@ public:
     // Typed edits that broke the entry rule (stored otherwise than typed, refused without a
     // message); empty when none did.
     const std::string& EntryFailures() const { return entryFailures_; }
+
+    // Each composite signal gets a forwarding-table row that refers to it, where a port's table
+    // takes its category (a port takes another protocol for it when none does).
+    void ReferToComposites() {
+        const CDevice* composite = doc_.FindDevice(kCompositeDeviceAddress);
+        if (!composite)
+            return;
+        std::vector<std::array<int, 3>> signals;
+        for (const CInfoGroup& g : composite->m_model.m_groups)
+            for (const CInfoEntry& e : g.m_entries)
+                signals.push_back({g.m_nType, g.m_nGroupNo, e.m_nEntry});
+        for (const auto& [type, group, entry] : signals)
+            for (int attempt = 0; attempt < 6; ++attempt) {
+                std::string where;
+                CRefTable* table = AnyTable(where);
+                if (table && !table->IsDeviceTable() &&
+                    CRefTableModel::CategoryFits(table->m_nType, type, false) &&
+                    CRefTableModel::AddPoint(doc_, *table, kCompositeDeviceAddress, group, entry, false) ==
+                        CRefTableModel::AddResult::Added) {
+                    Say("refer to composite " + std::to_string(group) + "-" + std::to_string(entry) + " in " +
+                        where);
+                    break;
+                }
+            }
+    }
 
     // Runs one random operation; its name is added to the log.
     void Step() {
@@ -825,11 +853,11 @@ private:
         }
         return nullptr;
     }
-    // A point of an ordinary device that a table of the type takes.
+    // A point of an ordinary device or a composite signal that a table of the type takes.
     bool FittingPoint(int tableType, int& address, int& group, int& entry) {
         std::vector<std::array<int, 3>> points;
         for (const CDevice& d : doc_.m_devices)
-            if (!d.IsVirtual())
+            if (!d.IsVirtual() || d.m_nAddress == kCompositeDeviceAddress)
                 for (const CInfoGroup& g : d.m_model.m_groups)
                     if (CRefTableModel::CategoryFits(tableType, g.m_nType, false))
                         for (const CInfoEntry& e : g.m_entries)
@@ -1314,3 +1342,153 @@ TEST_F(RoundTripTest, AFieldTheWriterDropsFailsTheRoundTrip) {
 }
 
 } // namespace
+
+namespace {
+
+// What holds a reference to the point (address, group, entry): every holder the project has, looked
+// at one by one.
+struct Holdings {
+    // (holder, address, group, entry) of every point reference, and the device-table rows and
+    // equipment device links by address.
+    std::vector<std::tuple<std::string, int, int, int>> points;
+    std::vector<std::pair<std::string, int>> devices;
+};
+
+Holdings Hold(const CProjectModel& doc) {
+    Holdings h;
+    auto table = [&](const std::string& holder, const CRefTable& t) {
+        for (const CRefTableEntry& e : t.m_entries)
+            h.points.emplace_back(holder, e.m_nAddress, e.m_nGroup, e.m_nEntry);
+        for (const CRefTableDevice& d : t.m_devices)
+            h.devices.emplace_back(holder, d.m_nAddress);
+    };
+    for (const CBoardInfo& board : doc.m_boardCfg.m_boards)
+        for (const CPortArray& group : board.m_ports)
+            for (const CPortRecord& port : group) {
+                for (const CRefTable& t : port.m_protocol.m_tables)
+                    table("port", t);
+                for (const CPortConfig& config : port.m_protocol.m_configs.m_configs)
+                    for (const CRefTable& t : config.m_settings.m_tables)
+                        table("port", t);
+            }
+    for (const CPrjDevice& e : doc.m_prjDevices) {
+        for (const CRefTable& t : e.m_settings.m_tables)
+            table("equipment", t);
+        for (int a : e.m_linkedDevices)
+            h.devices.emplace_back("equipment", a);
+    }
+    for (const CDevice& d : doc.m_devices)
+        for (const CInfoGroup& g : d.m_model.m_groups)
+            for (const CInfoEntry& e : g.m_entries) {
+                const std::string holder = std::to_string(d.m_nAddress) + "-" + std::to_string(g.m_nGroupNo) +
+                                           "-" + std::to_string(e.m_nEntry);
+                if (e.m_yx[0] != -1 || e.m_yx[1] != -1 || e.m_yx[2] != -1)
+                    h.points.emplace_back(holder, e.m_yx[0], e.m_yx[1], e.m_yx[2]);
+                for (const CExprOperand& op : e.m_expr.m_operands)
+                    if (op.m_nKind <= 5)
+                        h.points.emplace_back(holder, op.m_nAddress, op.m_nGroup, op.m_nEntry);
+            }
+    return h;
+}
+
+} // namespace
+
+// The question before devices are deleted counts what the deletion takes: over random projects of
+// the edit sequences, random devices are deleted and the count the question names is compared with
+// a count made from what went (the composites that went found by looking, every holder looked at):
+// references to the deleted devices' points and to the composites that went, device-table rows and
+// equipment device links, not counting what the deleted devices and the going composites held of
+// each other.
+TEST_F(RoundTripTest, TheDeviceDeletionQuestionCountsWhatTheDeletionTakes) {
+    std::mt19937 seeds(20240611);
+    int deletions = 0, withComposites = 0, withReferences = 0, referredComposites = 0;
+    for (int i = 0; i < 60; ++i) {
+        const unsigned own = seeds();
+        CConfigDoc doc;
+        NewProject(doc);
+        EditSequence edits(doc, own, prompts);
+        for (int s = 0; s < 16; ++s)
+            edits.Step();
+        edits.ReferToComposites();
+        std::vector<int> ordinary;
+        for (const CDevice& d : doc.m_devices)
+            if (!d.IsVirtual())
+                ordinary.push_back(d.m_nAddress);
+        if (ordinary.empty())
+            continue;
+        std::mt19937 pick(own);
+        std::shuffle(ordinary.begin(), ordinary.end(), pick);
+        const std::vector<int> deleted(
+            ordinary.begin(),
+            ordinary.begin() + 1 + static_cast<long>(pick() % std::min<std::size_t>(2, ordinary.size())));
+        const auto gone = [&](int a) {
+            return std::find(deleted.begin(), deleted.end(), a) != deleted.end();
+        };
+        std::set<std::pair<int, int>> compositesBefore;
+        if (const CDevice* c = doc.FindDevice(kCompositeDeviceAddress))
+            for (const CInfoGroup& g : c->m_model.m_groups)
+                for (const CInfoEntry& e : g.m_entries)
+                    compositesBefore.emplace(g.m_nGroupNo, e.m_nEntry);
+        const Holdings before = Hold(doc);
+
+        prompts.Clear();
+        prompts.Script({platform::Answer::Yes});
+        ASSERT_TRUE(CDevinfolistModel::DeleteDevices(doc, deleted));
+        int asked = 0;
+        for (const std::string& text : prompts.Texts())
+            if (const std::size_t at = text.find("所选装置的信息被引用"); at != std::string::npos)
+                asked = std::atoi(text.c_str() + at + std::string("所选装置的信息被引用").size());
+
+        std::set<std::pair<int, int>> went;
+        const CDevice* c = doc.FindDevice(kCompositeDeviceAddress);
+        for (const auto& key : compositesBefore)
+            if (!c || !c->m_model.FindEntry(key.first, key.second))
+                went.insert(key);
+        const auto taken = [&](int a, int g, int e) {
+            return gone(a) || (a == kCompositeDeviceAddress && went.count({g, e}) != 0);
+        };
+        int counted = 0;
+        for (const auto& [holder, a, g, e] : before.points) {
+            if (!taken(a, g, e))
+                continue;
+            // What a deleted device holds goes with it; a going composite's hold of another one too.
+            int ha = 0, hg = 0, he = 0;
+            const bool entry = std::sscanf(holder.c_str(), "%d-%d-%d", &ha, &hg, &he) == 3;
+            if (entry && gone(ha))
+                continue;
+            if (entry && ha == kCompositeDeviceAddress && went.count({hg, he}) != 0 &&
+                a == kCompositeDeviceAddress)
+                continue;
+            ++counted;
+        }
+        // Device-table rows and device links: those that went.
+        const Holdings after = Hold(doc);
+        for (const auto& [holder, a] : before.devices)
+            counted += gone(a);
+        for (const auto& [holder, a] : after.devices)
+            counted -= gone(a);
+        // Every reference to a point that went is gone.
+        for (const auto& [holder, a, g, e] : after.points)
+            EXPECT_FALSE(taken(a, g, e)) << holder << " still holds " << a << "-" << g << "-" << e;
+        ++deletions;
+        withComposites += !went.empty();
+        for (const auto& [holder, a, g, e] : before.points)
+            if (holder == "port" && a == kCompositeDeviceAddress && went.count({g, e}) != 0) {
+                ++referredComposites;
+                break;
+            }
+        withReferences += counted > 0;
+        EXPECT_EQ(asked, counted) << "deleting";
+        if (asked != counted) {
+            for (int a : deleted)
+                std::cout << " " << a;
+            std::cout << "\n" << edits.Log();
+        }
+    }
+    std::cout << "deletions: " << deletions << ", with references: " << withReferences
+              << ", taking composites: " << withComposites << " (with forwarding rows: " << referredComposites
+              << ")\n";
+    EXPECT_GT(withReferences, 5);
+    EXPECT_GT(withComposites, 0);
+    EXPECT_GT(referredComposites, 0);
+}
