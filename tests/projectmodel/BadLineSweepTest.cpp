@@ -81,3 +81,28 @@ TEST_F(BadLineSweep, EveryLineTheReaderCannotTakeCountsTheFileAsNotReadWhole) {
 }
 
 } // namespace
+
+namespace {
+
+// A text the writer cannot put into GBK (one from before the editors refused it) refuses the save
+// before anything is asked, and the message names the text, not a temporary file.
+TEST_F(BadLineSweep, ASaveThatMeetsATextGbkCannotHoldNamesTheTextAndAsksNothing) {
+    CConfigDoc doc;
+    doc.OnNewDocument();
+    BuildSampleProject(doc, false);
+    for (CDevice& d : doc.m_devices)
+        if (!d.IsVirtual()) {
+            d.m_strDescription = "한국변전소";
+            break;
+        }
+    prompts.Clear();
+    EXPECT_EQ(doc.SaveProject(false), 0);
+    EXPECT_TRUE(shell.proposals.empty()) << "the version was asked for";
+    ASSERT_EQ(prompts.Count(), 1u);
+    EXPECT_EQ(prompts.LastText().rfind("输入内容含有无法转换的字符!\n", 0), 0u) << prompts.LastText();
+    EXPECT_NE(prompts.LastText().find("한국변전소"), std::string::npos) << prompts.LastText();
+    EXPECT_EQ(prompts.LastText().find(".saving"), std::string::npos) << prompts.LastText();
+    EXPECT_FALSE(fs::exists(root / "Project/Demo/ProjectV1.00"));
+}
+
+} // namespace
