@@ -305,6 +305,9 @@ void CConfigPortFormView::RunUriDialog(int row, int column) {
     dlg.m_strUri = List()->GetItemText(row, column);
     if (dlg.DoModal() != QDialog::Accepted)
         return;
+    // The address goes into the device table's line as an extension value.
+    if (!AcceptFieldText(TextField::DeviceOptionValue, dlg.m_strUri))
+        return;
     StoreValue(row, column, dlg.m_strUri);
 }
 
