@@ -999,7 +999,12 @@ private:
         CItemRecord& record = model.m_records[tab];
         if (record.m_rows.empty() || record.m_items.IsEmpty())
             return;
-        const int option = Pick(record.m_items.GetSize());
+        int option = Pick(record.m_items.GetSize());
+        // Half of the values typed go into a free-text option when the group has one.
+        if (Pick(2) == 0)
+            for (int i = 0; i < record.m_items.GetSize(); ++i)
+                if (record.m_items[i].IsKind("STRING"))
+                    option = i;
         const int row = model.IsPropertyList(tab) ? 0 : Pick(static_cast<int>(record.m_rows.size()));
         const COptionItem item = record.m_items[option];
         auto value = [&]() -> std::string {
