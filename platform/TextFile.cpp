@@ -374,8 +374,11 @@ bool CGbkLineReader::ReadLine(std::string& line) {
 
 void CGbkTextBuilder::Write(std::string_view utf8) {
     const std::size_t start = bytes_.size();
-    if (!AppendGbk(utf8, bytes_))
+    if (!AppendGbk(utf8, bytes_)) {
+        if (good_)
+            unconverted_ = utf8;
         good_ = false;
+    }
     if (bytes_.size() == start)
         return;
     // GBK's trailing bytes are 0x40 and above, so a CR or LF byte is always the character itself.
@@ -466,6 +469,8 @@ void CGbkTextWriter::Flush() {
 bool CGbkTextWriter::Close() {
     if (!file_ && !capture_)
         return good_ && buffer_.Good();
+    if (capture_ && !buffer_.Good() && capture_->unconverted_.empty())
+        capture_->unconverted_ = buffer_.FirstUnconverted();
     Flush();
     if (file_ && !FlushAndClose(file_, path_))
         good_ = false;

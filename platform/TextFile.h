@@ -127,6 +127,8 @@ public:
     void WriteLine(std::string_view utf8);
     // False when a character had no GBK form since the start ('?' was written in its place).
     bool Good() const { return good_; }
+    // The first text written that had a character without a GBK form ("" while Good()).
+    const std::string& FirstUnconverted() const { return unconverted_; }
     const std::string& Bytes() const { return bytes_; }
     // Hands over the bytes built so far; what is written next continues the same text.
     std::string TakeBytes();
@@ -135,6 +137,7 @@ private:
     std::string bytes_;
     bool afterCr_ = false; // the last byte written, even one handed over, was a CR
     bool good_ = true;
+    std::string unconverted_;
 };
 
 // The GBK bytes of a whole UTF-8 text with CR LF line ends, as CGbkTextBuilder::Write makes them.
@@ -192,9 +195,12 @@ public:
     // Every file written, by its path, in the order of the paths: its bytes, or with Keep::Digest
     // a short text of its digest.
     const std::map<std::string, std::string>& Files() const;
+    // The first text a writer of the capture could not convert to GBK ("" when every one could).
+    const std::string& FirstUnconverted() const { return unconverted_; }
 
 private:
     friend class CGbkTextWriter;
+    std::string unconverted_;
     // Two hashes of the bytes taken eight at a time, so that a file costs a few operations per
     // word; the bytes of a last word not yet whole wait in tail, and the digest does not depend on
     // how the writes cut the bytes.

@@ -99,6 +99,8 @@ bool CConfigDoc::OnNewDocument() {
     CUnreadFiles unread;
     LoadLibraries(false);
     m_nUnreadFiles = unread.Count();
+    m_nBadLines = unread.BadLineCount();
+    m_unreadParts = unread.Parts();
     // Nothing of a new project is on disk yet.
     SetModifiedFlag(true);
     return true;
@@ -149,9 +151,13 @@ int CConfigDoc::OpenProject(const fs::path& path) {
     CUnreadFiles unread;
     struct Counted {
         CUnreadFiles& unread;
-        int& count;
-        ~Counted() { count = unread.Count(); }
-    } counted{unread, m_nUnreadFiles};
+        CConfigDoc& doc;
+        ~Counted() {
+            doc.m_nUnreadFiles = unread.Count();
+            doc.m_nBadLines = unread.BadLineCount();
+            doc.m_unreadParts = unread.Parts();
+        }
+    } counted{unread, *this};
     LoadLibraries(true);
 
     if (!ReadConfigFiles(path)) {
@@ -447,11 +453,31 @@ int CConfigDoc::SaveProject(bool newName) {
         m_fVersion = ParseVersionNumber(projectFolder);
     if (newName)
         m_fVersion = 0.0f;
+    // A project the writer would refuse is refused before anything is asked.
+    if (const std::string refusal = SaveRefusal(); !refusal.empty()) {
+        Tell(refusal);
+        return 0;
+    }
     // What could not be read is not in the document: a save would write the project without it.
     if (m_nUnreadFiles > 0) {
-        Tell(platform::StrFormat("工程%s有文件未能读出，为免丢失其内容，不能保存！",
-                                 m_strProjectName.c_str()));
-        return 0;
+        // Named, so that the user knows what a save would drop: whole files, or what followed a line
+        // the reader could not take.
+        std::string parts;
+        for (const std::string& part : m_unreadParts)
+            parts += "\n" + part;
+        if (m_nUnreadFiles > m_nBadLines) {
+            Tell(platform::StrFormat("工程%s有文件未能读出，为免丢失其内容，不能保存！",
+                                     m_strProjectName.c_str()) +
+                 parts);
+            return 0;
+        }
+        // Files read up to a line the reader could not take: the user may choose to save what
+        // was read, knowing what goes (No, the default, keeps the old version as the only one).
+        if (!platform::AskYesDefaultNo(platform::StrFormat("工程%s的组态文件有未能读出的内容，保存将丢失：",
+                                                           m_strProjectName.c_str()) +
+                                           parts + "\n是否继续保存？",
+                                       "保存工程"))
+            return 0;
     }
 
     // The operator log tells of a save once its version stands: one cancelled in the version
@@ -527,7 +553,12 @@ int CConfigDoc::SaveProject(bool newName) {
     if (!WriteVersionFolder(*this, versionFolder, mainFile.filename(), image))
         return 0;
     shell.LogOperation(logLine);
-    // The saved state is what was just written: no second rendering of the files.
+    // The saved state is what was just written: no second rendering of the files. What the open
+    // could not read was given up with the user's Yes; the saved version is whole.
+    if (m_nUnreadFiles == m_nBadLines) {
+        m_nUnreadFiles = m_nBadLines = 0;
+        m_unreadParts.clear();
+    }
     CBaseDoc::SetModifiedFlag(false);
     m_savedImage = std::move(image);
     if (Views())

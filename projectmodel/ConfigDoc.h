@@ -48,8 +48,12 @@ public:
     // or 0 when refused or cancelled.
     int SaveProject(bool newName);
     // Files of the project or its libraries that were there but could not be read at the open
-    // (each told): while there are any the project is not saved, nor should it go to the unit.
+    // (each told), and lines the readers could not take (what they held and what was skipped after
+    // them is not in the document): while there are any the project is not saved, nor should it
+    // go to the unit.
     int UnreadFileCount() const { return m_nUnreadFiles; }
+    // What was not read: files that could not be read and lines the readers could not take.
+    const std::vector<std::string>& UnreadParts() const { return m_unreadParts; }
 
     // Definition libraries (in the library folder).
     int LoadOptions();
@@ -170,6 +174,10 @@ public:
     // Every configuration file a save would write now, by name, with a digest of its bytes (its
     // size and two hashes): equal images are equal files. No file is touched and nothing is shown.
     std::string ConfigImage() const;
+    // Why a save would fail to write the project now ("" when it would not): a text without a GBK
+    // form (named) or a file that could not be made. Learned without touching a file, so that a
+    // save refuses before it asks anything.
+    std::string SaveRefusal() const;
 
     CProjectTime m_projectTime;
     float m_fVersion = 0.0f; // 0: never saved with a version
@@ -210,6 +218,8 @@ private:
     int m_nRowsRead = 0;
     // Files of the project or its libraries that were there but could not be read at the open.
     int m_nUnreadFiles = 0;
+    int m_nBadLines = 0; // of m_nUnreadFiles, lines the readers could not take
+    std::vector<std::string> m_unreadParts;
 
     // Reader sections; each gives 1 or 0 after reporting the first line it rejects.
     int ReadProjectIdentity(CLineCursor& cur);

@@ -264,7 +264,11 @@ int CConfigDoc::ReadBayConfig(const fs::path& path) {
 int CConfigDoc::ReadBayLevel(CLineCursor& cur, std::size_t l) {
     std::string line;
     std::string levelName;
-    for (char c : TrimCopy(cur.NextLine()))
+    const std::string head = TrimCopy(cur.NextLine());
+    // A head that is not "[name]" is told and counted: the level's name is not what was written.
+    if (head.size() < 2 || head.front() != '[' || head.back() != ']')
+        cur.ReportFileError(head);
+    for (char c : head)
         if (c != '[' && c != ']')
             levelName += c;
     CVoltLevel level(levelName);
@@ -649,7 +653,13 @@ int CConfigDoc::ReadDeviceEntries(CLineCursor& cur, CDevice& device) {
     for (int g = 0; g < ConfigCount(groups); ++g) {
         cur.Line(line, nullptr);
         const std::string head = TrimCopy(line);
-        const std::string groupName = head.size() >= 2 ? head.substr(1, head.size() - 2) : std::string();
+        // A head that is not "[name]" is told and counted (the group's name is not what was
+        // written); its entries are still read.
+        const bool bracketed = head.size() >= 2 && head.front() == '[' && head.back() == ']';
+        if (!bracketed)
+            cur.ReportReadError(line);
+        // Only the brackets are cut: cutting a byte at either end would split a character.
+        const std::string groupName = bracketed ? head.substr(1, head.size() - 2) : head;
         int entries = 0;
         if (!cur.OpenBrace() || !cur.KeyValue(line, cfgfile::kKeyType, value))
             return 0;

@@ -6,6 +6,7 @@
 #include "projectmodel/ProjectContext.h"
 #include "projectmodel/TextHelpers.h"
 
+#include "platform/Gbk.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
@@ -32,10 +33,15 @@ void Put(CGbkTextWriter& out, int indent, std::string_view text) {
 // Set while the writer only takes an image of the project (CConfigDoc::ConfigImage): its failures
 // are part of the image, not told to the user.
 thread_local bool t_quiet = false;
+// Set while a quiet write looks for what would refuse a save: the first failure's text.
+thread_local std::string* t_failure = nullptr;
 
 void CannotCreate(const fs::path& path) {
-    if (t_quiet)
+    if (t_quiet) {
+        if (t_failure && t_failure->empty())
+            *t_failure = StrFormat("创建文件 %s 失败!", path.filename().string().c_str());
         return;
+    }
     platform::MessageBox(StrFormat("创建文件 %s 失败!", path.string().c_str()), {}, platform::Icon::Warning,
                          platform::Buttons::Ok);
 }
@@ -207,6 +213,23 @@ std::string CConfigDoc::ConfigImage() const {
         WriteConfigFileSet(fs::path("image") / (m_boardCfg.m_strUnitName + ".ini"), m_projectTime);
     t_quiet = false;
     return ImageText(written, capture.Files());
+}
+
+std::string CConfigDoc::SaveRefusal() const {
+    platform::CGbkTextCapture capture(platform::CGbkTextCapture::Keep::Digest);
+    std::string failure;
+    t_quiet = true;
+    t_failure = &failure;
+    const int written =
+        WriteConfigFileSet(fs::path("image") / (m_boardCfg.m_strUnitName + ".ini"), m_projectTime);
+    t_quiet = false;
+    t_failure = nullptr;
+    // A text that has no GBK form is named, not the file it would have gone into.
+    if (!capture.FirstUnconverted().empty())
+        return std::string(platform::kTextNotGbk) + "\n" + platform::Trim(capture.FirstUnconverted());
+    if (written == 0)
+        return failure.empty() ? std::string("创建文件失败!") : failure;
+    return {};
 }
 
 int CConfigDoc::WriteConfigFileSet(const fs::path& path, const CProjectTime& time) const {

@@ -92,11 +92,18 @@ bool CLineCursor::KeyInt(std::string& line, const char* key, int& number) {
 }
 
 void CLineCursor::ReportReadErrorAt(int lineNo, const std::string& line) {
+    ReportReadErrorIn({}, lineNo, line);
+}
+
+void CLineCursor::ReportReadErrorIn(const std::string& fileName, int lineNo, const std::string& line) {
+    // What the reader could not take is not in the document: it counts as not read whole.
+    CUnreadFiles::NoteBadLine(fileName, lineNo);
     platform::MessageBox(platform::StrFormat("读组态文件错!\n第%d行:\n%s", lineNo, line.c_str()), {},
                          platform::Icon::Warning, platform::Buttons::Ok);
 }
 
 void CLineCursor::ReportLineError() const {
+    CUnreadFiles::NoteBadLine(FileName(), lineNo_);
     platform::MessageBox(platform::StrFormat("读组态文件第%d行错", lineNo_), {}, platform::Icon::Warning,
                          platform::Buttons::Ok);
 }
@@ -164,6 +171,7 @@ bool CLineCursor::FileKeyInt(std::string& line, const char* key, int& number) {
 }
 
 void CLineCursor::ReportFileError(const std::string& line) const {
+    CUnreadFiles::NoteBadLine(FileName(), lineNo_);
     platform::MessageBox(
         platform::StrFormat("读组态文件%s错!\n第%d行:\n%s", FileName().c_str(), lineNo_, line.c_str()), {},
         platform::Icon::Warning, platform::Buttons::Ok);

@@ -39,8 +39,10 @@ public:
     // As KeyValue; an empty value is reported as well and leaves number untouched.
     bool KeyInt(std::string& line, const char* key, int& number);
     // "读组态文件错!\n第%d行:\n%s" with the number of the line last read, or of lineNo.
-    void ReportReadError(const std::string& line) const { ReportReadErrorAt(lineNo_, line); }
+    // Every report also counts the file as not read whole (CUnreadFiles::NoteBadLine).
+    void ReportReadError(const std::string& line) const { ReportReadErrorIn(FileName(), lineNo_, line); }
     static void ReportReadErrorAt(int lineNo, const std::string& line);
+    static void ReportReadErrorIn(const std::string& fileName, int lineNo, const std::string& line);
     // "读组态文件第%d行错".
     void ReportLineError() const;
 

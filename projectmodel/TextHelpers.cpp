@@ -131,12 +131,24 @@ bool CUnreadFiles::Note(const std::filesystem::path& path, int error, bool tell)
     if (scope) {
         ++scope->count_;
         first = std::find(scope->told_.begin(), scope->told_.end(), name) == scope->told_.end();
-        if (first)
+        if (first) {
             scope->told_.push_back(name);
+            scope->parts_.push_back(path.filename().string());
+        }
     }
     if (tell && first)
         TellReadFailed(path, error);
     return false;
+}
+
+void CUnreadFiles::NoteBadLine(const std::string& fileName, int lineNo) {
+    CUnreadFiles* scope = t_unread;
+    if (!scope)
+        return;
+    ++scope->count_;
+    ++scope->badLines_;
+    scope->parts_.push_back(
+        platform::StrFormat("%s第%d行起", fileName.empty() ? "组态文件" : fileName.c_str(), lineNo));
 }
 
 bool TellReadFailed(const std::filesystem::path& path, int error) {

@@ -93,12 +93,21 @@ public:
     CUnreadFiles(const CUnreadFiles&) = delete;
     CUnreadFiles& operator=(const CUnreadFiles&) = delete;
     int Count() const { return count_; }
+    // Of them, the lines a reader could not take (the rest are files that could not be read).
+    int BadLineCount() const { return badLines_; }
+    // What was not read, one text per file or line ("ccu_工程间隔.cfg", "QXM7740.ini第27行起").
+    const std::vector<std::string>& Parts() const { return parts_; }
     // Counts path when error is a failure other than absence; with tell, also tells it (once per
     // file). True when nothing failed.
     static bool Note(const std::filesystem::path& path, int error, bool tell);
+    // Counts a line of the file (its name; empty for the main file) that the reader could not
+    // take: what it held, and whatever the reader skipped after it, is not in the document.
+    static void NoteBadLine(const std::string& fileName, int lineNo);
 
 private:
     int count_ = 0;
+    int badLines_ = 0;
+    std::vector<std::string> parts_;
     std::vector<std::string> told_;
     CUnreadFiles* previous_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/FileFaults.h"
 #include "platform/Paths.h"
+#include "projectmodel/TextFieldRule.h"
 
 #include <system_error>
 
@@ -15,8 +16,25 @@ bool IsSeparator(char ch) {
 }
 } // namespace
 
+namespace {
+// The character of the name its line cannot hold: the field's rule, and a line break or another
+// control character at either end too (the name is taken as typed, not trimmed).
+std::string RefusedInName(std::string_view name) {
+    for (const char ch : name)
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F)
+            return std::string(1, ch);
+    return projectmodel::RefusedCharacter(projectmodel::TextField::ProjectName, name);
+}
+} // namespace
+
 bool CProjectFolderRules::IsValidProjectName(std::string_view name) {
-    return platform::IsSafeFileName(name) && name.size() <= 255;
+    return platform::IsSafeFileName(name) && name.size() <= 255 && RefusedInName(name).empty();
+}
+
+std::string CProjectFolderRules::ProjectNameRefusal(std::string_view name) {
+    if (const std::string refused = RefusedInName(name); !refused.empty())
+        return projectmodel::RefusalText(refused);
+    return "工程名称不合法";
 }
 
 std::string CProjectFolderRules::StripTrailingSeparators(std::string_view folder) {

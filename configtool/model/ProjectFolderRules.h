@@ -14,7 +14,11 @@ public:
 
     // A project name becomes one folder name: not empty, not "." or "..", no '/' or '\', no NUL,
     // at most 255 bytes (the longest file name Linux keeps).
+    // It also goes into the main file's "工程名称=" line: no line break nor another character that
+    // line cannot hold.
     static bool IsValidProjectName(std::string_view name);
+    // What is said of a name IsValidProjectName refuses: the refused character named, or "工程名称不合法".
+    static std::string ProjectNameRefusal(std::string_view name);
 
     // The folder as typed, without the separators that end it ("/" itself stays "/"). A '\' counts
     // as a separator, as it does in every path the tool reads.

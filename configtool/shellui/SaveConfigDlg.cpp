@@ -74,7 +74,7 @@ void CSaveConfigDlg::accept() {
     }
     // The name becomes the project's folder below the path.
     if (!CProjectFolderRules::IsValidProjectName(name)) {
-        platform::MessageBox("工程名称不合法", "错误", platform::Icon::Error);
+        platform::MessageBox(CProjectFolderRules::ProjectNameRefusal(name), "错误", platform::Icon::Error);
         return;
     }
     m_strPath = CProjectFolderRules::StripTrailingSeparators(path);

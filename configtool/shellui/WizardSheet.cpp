@@ -89,7 +89,7 @@ bool CWizard2Page::validatePage() {
         platform::MessageBox("工程信息不可为空");
         return false;
     case CProjectFolderRules::Check::BadName:
-        platform::MessageBox("工程名称不合法", "错误", platform::Icon::Error);
+        platform::MessageBox(CProjectFolderRules::ProjectNameRefusal(name), "错误", platform::Icon::Error);
         return false;
     case CProjectFolderRules::Check::Exists:
         if (!platform::AskYesDefaultNo(

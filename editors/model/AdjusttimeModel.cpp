@@ -112,8 +112,14 @@ bool CAdjusttimeModel::SetBoard(CProjectModel& doc, int row, const std::string& 
 
 bool CAdjusttimeModel::SetPriority(CProjectModel& doc, int row, const std::string& text) {
     CTimeSource* src = doc.m_timeSources.GetPtr(row);
-    const int value = platform::AtoI(ClampIntText(text, 0, 255));
-    if (!src || src->m_nPriority == value)
+    if (!src)
+        return false;
+    if (!IsNumberText(text, false)) {
+        platform::MessageBox(NotANumberText(platform::Trim(text)), "错误", platform::Icon::Error);
+        return false;
+    }
+    const int value = platform::AtoI(ClampIntText(platform::Trim(text), 0, 255));
+    if (src->m_nPriority == value)
         return false;
     src->m_nPriority = value;
     return true;

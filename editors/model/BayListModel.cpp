@@ -4,6 +4,7 @@
 #include "platform/Gbk.h"
 #include "platform/Text.h"
 #include "projectmodel/ProjectModel.h"
+#include "projectmodel/TextFieldRule.h"
 #include "projectmodel/TextHelpers.h"
 
 using namespace projectmodel;
@@ -37,7 +38,7 @@ bool CBayListModel::Rename(CProjectModel& doc, const CVoltLevel& level, int row,
         return false;
     const std::string name = TrimCopy(typed);
     CPrjBay* bay = doc.m_bays.GetById(level.m_bayIds[static_cast<std::size_t>(row)]);
-    if (!bay || name == shown)
+    if (!bay || name == shown || !AcceptFieldText(TextField::BayName, name))
         return false;
     bay->m_strName = name;
     return true;

@@ -5,6 +5,7 @@
 #include "platform/Text.h"
 #include "projectmodel/Device.h"
 #include "projectmodel/ProjectModel.h"
+#include "projectmodel/TextFieldRule.h"
 #include "projectmodel/TextHelpers.h"
 
 #include <algorithm>
@@ -48,10 +49,12 @@ CInfoEntry* CDevDetailModel::EntryOfKey(CDevice& device, long long key) {
 }
 
 bool CDevDetailModel::SetDescription(CDevice& device, long long key, const std::string& typed) {
-    // The entry line of the configuration file cannot carry some characters; they become blanks.
-    const std::string text = projectmodel::ConfigLineSafeText(typed, projectmodel::ConfigTextKind::EntryText);
+    // The entry line of the configuration file cannot carry some characters: they are refused, so
+    // that the cell shows what the entry keeps.
+    const std::string text = platform::Trim(typed);
     CInfoEntry* entry = EntryOfKey(device, key);
-    if (!entry || text.empty() || platform::EqualsNoCase(text, entry->m_strDesc))
+    if (!entry || text.empty() || platform::EqualsNoCase(text, entry->m_strDesc) ||
+        !projectmodel::AcceptFieldText(projectmodel::TextField::EntryText, text))
         return false;
     entry->m_strDesc = text;
     return true;

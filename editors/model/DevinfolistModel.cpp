@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 #include "projectmodel/ProjectContext.h"
 #include "projectmodel/ProjectModel.h"
+#include "projectmodel/TextFieldRule.h"
 #include "projectmodel/TextHelpers.h"
 
 #include <algorithm>
@@ -344,11 +345,11 @@ bool CDevinfolistModel::SetMappedAddress(CProjectModel& doc, int row, int addres
 }
 
 bool CDevinfolistModel::SetDescription(CProjectModel& doc, int address, const std::string& typed) {
-    // The device line of the configuration file cannot carry some characters; they become blanks.
-    const std::string text =
-        projectmodel::ConfigLineSafeText(typed, projectmodel::ConfigTextKind::DeviceText);
+    // The device line of the configuration file cannot carry some characters: they are refused.
+    const std::string text = platform::Trim(typed);
     CDevice* device = doc.FindDevice(address);
-    if (!device || text.empty())
+    if (!device || text.empty() ||
+        !projectmodel::AcceptFieldText(projectmodel::TextField::DeviceDescription, text))
         return false;
     device->m_strDescription = text;
     UpdateDeviceTables(doc, *device, address, false);
@@ -415,15 +416,76 @@ int CDevinfolistModel::AddDevice(CProjectModel& doc, const CDeviceTemplate& mode
     return address;
 }
 
-bool CDevinfolistModel::ConfirmDeviceRemoval(CProjectModel& doc, const std::vector<int>& addresses) {
+CDevinfolistModel::CompositeKeys CDevinfolistModel::CompositesGoingWith(const CProjectModel& doc,
+                                                                        const std::vector<int>& addresses) {
+    const CDevice* composite = doc.m_devices.FindByAddress(kCompositeDeviceAddress);
+    if (!composite)
+        return {};
+    // The cascade of DeleteShortComposites, run on a copy of the composite signals' operands: a
+    // composite goes when it loses operands below what its operator needs, and its going takes
+    // the operands of others that name it.
+    CDeviceTemplate signals = composite->m_model;
     const auto deleted = [&addresses](int address) {
         return std::find(addresses.begin(), addresses.end(), address) != addresses.end();
     };
+    CompositeKeys going;
+    const auto gone = [&going](int group, int entry) {
+        return std::find(going.begin(), going.end(), std::make_pair(group, entry)) != going.end();
+    };
+    const auto complete = [&] {
+        CompositeKeys keys;
+        for (const CInfoGroup& group : signals.m_groups)
+            for (const CInfoEntry& entry : group.m_entries)
+                if (!HasTooFewOperands(entry.m_expr) && !gone(group.m_nGroupNo, entry.m_nEntry))
+                    keys.emplace_back(group.m_nGroupNo, entry.m_nEntry);
+        return keys;
+    };
+    CompositeKeys before = complete();
+    const auto drop = [&](const auto& named) {
+        for (CInfoGroup& group : signals.m_groups)
+            for (CInfoEntry& entry : group.m_entries)
+                std::erase_if(entry.m_expr.m_operands,
+                              [&](const CExprOperand& op) { return IsPointOperand(op) && named(op); });
+    };
+    drop([&](const CExprOperand& op) { return deleted(op.m_nAddress); });
+    for (;;) {
+        const CompositeKeys after = complete();
+        CompositeKeys shortened;
+        for (const auto& key : before)
+            if (std::find(after.begin(), after.end(), key) == after.end())
+                shortened.push_back(key);
+        if (shortened.empty())
+            break;
+        going.insert(going.end(), shortened.begin(), shortened.end());
+        drop([&](const CExprOperand& op) {
+            return op.m_nAddress == kCompositeDeviceAddress && gone(op.m_nGroup, op.m_nEntry);
+        });
+        before = after;
+    }
+    return going;
+}
+
+int CDevinfolistModel::DeviceRemovalCount(CProjectModel& doc, const std::vector<int>& addresses,
+                                          CompositeKeys* composites) {
+    const CompositeKeys going = CompositesGoingWith(doc, addresses);
+    if (composites)
+        *composites = going;
+    const auto deleted = [&addresses](int address) {
+        return std::find(addresses.begin(), addresses.end(), address) != addresses.end();
+    };
+    const auto goes = [&going](int group, int entry) {
+        return std::find(going.begin(), going.end(), std::make_pair(group, entry)) != going.end();
+    };
     // Counted by the visit the deletion makes (DeleteDevices drops every reference it visits with
     // a deleted address), over the rows of device tables the deletion removes as well.
+    // The composites that go with them count as references too (each one an operand of a going
+    // composite or anything else that holds them: forwarding-table rows, equipment links).
+    const auto taken = [&](int address, int group, int entry) {
+        return deleted(address) || (address == kCompositeDeviceAddress && goes(group, entry));
+    };
     int references = 0;
-    VisitPointRefs(doc, [&](int& address, int&, int&) {
-        references += deleted(address);
+    VisitPointRefs(doc, [&](int& address, int& group, int& entry) {
+        references += taken(address, group, entry);
         return true;
     });
     // Links the deleted devices hold among themselves go with them and are not counted.
@@ -431,7 +493,19 @@ bool CDevinfolistModel::ConfirmDeviceRemoval(CProjectModel& doc, const std::vect
         if (const CDevice* device = doc.m_devices.FindByAddress(address))
             for (const CInfoGroup& group : device->m_model.m_groups)
                 for (const CInfoEntry& entry : group.m_entries)
-                    references -= entry.m_yx[0] != -1 && deleted(entry.m_yx[0]);
+                    references -= entry.m_yx[0] != -1 && taken(entry.m_yx[0], entry.m_yx[1], entry.m_yx[2]);
+    // So do the operands a going composite holds of another going one: they go with it.
+    if (const CDevice* composite = doc.m_devices.FindByAddress(kCompositeDeviceAddress))
+        for (const CInfoGroup& group : composite->m_model.m_groups)
+            for (const CInfoEntry& entry : group.m_entries)
+                if (goes(group.m_nGroupNo, entry.m_nEntry))
+                    for (const CExprOperand& op : entry.m_expr.m_operands)
+                        references -= IsPointOperand(op) && op.m_nAddress == kCompositeDeviceAddress &&
+                                      goes(op.m_nGroup, op.m_nEntry);
+    // The equipment's device links ("关联装置") to the deleted devices go too.
+    for (const CPrjDevice& equipment : doc.m_prjDevices)
+        for (int address : equipment.m_linkedDevices)
+            references += deleted(address);
     ForEachPort(doc, [&](CPortRecord& port, const CPortKey&) {
         auto count = [&](const CRefTable& table) {
             if (table.IsDeviceTable())
@@ -444,12 +518,29 @@ bool CDevinfolistModel::ConfirmDeviceRemoval(CProjectModel& doc, const std::vect
             for (const CRefTable& table : config.m_settings.m_tables)
                 count(table);
     });
-    return references <= 0 ||
-           platform::AskYesDefaultNo(
-               StrFormat("所选装置的信息被引用%d处(引用表、一次设备、复合信号或遥信关联)。\n"
-                         "删除装置将同时删除这些引用，是否继续？",
-                         references),
-               "删除装置");
+    return references;
+}
+
+bool CDevinfolistModel::ConfirmDeviceRemoval(CProjectModel& doc, const std::vector<int>& addresses) {
+    CompositeKeys going;
+    const int references = DeviceRemovalCount(doc, addresses, &going);
+    if (references <= 0)
+        return true;
+    std::string text =
+        StrFormat("所选装置的信息被引用%d处(引用表、一次设备、复合信号或遥信关联)。\n", references);
+    if (!going.empty()) {
+        // Named before they go, as the message after the deletion names them.
+        text += StrFormat("其中%d个复合信号的操作数将不够其运算符所需，将一并删除：",
+                          static_cast<int>(going.size()));
+        const CDevice* composite = doc.FindDevice(kCompositeDeviceAddress);
+        for (const auto& [group, entry] : going) {
+            const CInfoEntry* e = composite ? composite->m_model.FindEntry(group, entry) : nullptr;
+            text += "\n" + StrFormat("复合信号(%d-%d-%d)", kCompositeDeviceAddress, group, entry) +
+                    (e && !e->m_strDesc.empty() ? " " + e->m_strDesc : std::string());
+        }
+        text += "\n";
+    }
+    return platform::AskYesDefaultNo(text + "删除装置将同时删除这些引用，是否继续？", "删除装置");
 }
 
 bool CDevinfolistModel::DeleteDevices(CProjectModel& doc, const std::vector<int>& addresses,

@@ -96,6 +96,14 @@ public:
     // equipment links, composite operands, telesignal links, device-table rows: what the deletion
     // takes; Yes/No, 否 the default); true when nothing holds them or the answer is Yes.
     static bool ConfirmDeviceRemoval(projectmodel::CProjectModel& doc, const std::vector<int>& addresses);
+    // The composite signals the deletion of the devices leaves with too few operands, in turn
+    // (DeleteShortComposites's cascade, worked out beforehand).
+    static CompositeKeys CompositesGoingWith(const projectmodel::CProjectModel& doc,
+                                             const std::vector<int>& addresses);
+    // What ConfirmDeviceRemoval counts: every reference the deletion takes, those to the composites
+    // that go with the devices included (composites: those composites).
+    static int DeviceRemovalCount(projectmodel::CProjectModel& doc, const std::vector<int>& addresses,
+                                  CompositeKeys* composites = nullptr);
     // Deletes the devices with every reference to their points, after ConfirmDeviceRemoval unless
     // the caller has asked it already. A composite operand on a deleted device goes and the other
     // operands stay; a composite left with fewer operands than its operator needs is deleted

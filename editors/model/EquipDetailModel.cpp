@@ -121,8 +121,12 @@ bool CEquipDetailModel::SetOptionValue(CRefTable& table, int row, int column, co
     if (!e || !item)
         return false;
     const bool range = item->m_choices.size() == 2;
-    const std::string value = CheckOptionValue(item->m_strKind, range ? &item->m_choices[0] : nullptr,
-                                               range ? &item->m_choices[1] : nullptr, text);
+    const std::optional<std::string> checked = CheckOptionValue(
+        item->m_strKind, range ? &item->m_choices[0] : nullptr, range ? &item->m_choices[1] : nullptr, text,
+        projectmodel::TextField::ReferenceValue);
+    if (!checked)
+        return false;
+    const std::string& value = *checked;
     const auto index = static_cast<std::size_t>(column - kFixedColumns);
     if (e->m_values.size() <= index)
         e->m_values.resize(static_cast<std::size_t>(table.m_columns.GetSize()));

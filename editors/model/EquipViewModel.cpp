@@ -6,6 +6,7 @@
 #include "platform/Prompt.h"
 #include "platform/Text.h"
 #include "projectmodel/ProjectModel.h"
+#include "projectmodel/TextFieldRule.h"
 
 #include <algorithm>
 
@@ -84,7 +85,8 @@ bool CEquipViewModel::SetType(CProjectModel& doc, CPrjBay& bay, int row, const s
 bool CEquipViewModel::SetName(CProjectModel& doc, CPrjBay& bay, int row, const std::string& text) {
     CPrjDevice* equipment = EquipmentAt(doc, bay, row);
     const std::string name = platform::Trim(text);
-    if (!equipment || name.empty() || equipment->m_strName == name)
+    if (!equipment || name.empty() || equipment->m_strName == name ||
+        !projectmodel::AcceptFieldText(projectmodel::TextField::EquipmentName, name))
         return false;
     equipment->m_strName = name;
     RefreshBay(doc, bay.m_nId);

@@ -202,7 +202,22 @@ int CPortFormModel::AddNewDevice(CProjectModel& doc, int board, int group, int p
     CPortRecord* target = info.m_ports.IsValidIndex(group) ? info.m_ports[group].GetPtr(port) : nullptr;
     if (!target)
         return -1;
-    CDevice device(kDeviceOrdinary);
+    // The device takes the first model of the library that runs the port's protocol: a device
+    // without a model would be saved with an empty model cell and read back as such.
+    const CDeviceTemplate* model = nullptr;
+    for (const CDeviceTemplate& m : doc.m_deviceModels)
+        if (!m.m_strProtocol.empty() &&
+            platform::EqualsNoCase(m.m_strProtocol, target->m_protocol.m_strName)) {
+            model = &m;
+            break;
+        }
+    if (!model) {
+        platform::MessageBox(platform::StrFormat("装置型号表中没有规约为%s的型号，不能新建装置!",
+                                                 target->m_protocol.m_strName.c_str()),
+                             "错误", platform::Icon::Warning);
+        return -1;
+    }
+    CDevice device(*model);
     device.m_nBoard = info.m_nNumber;
     doc.m_devices.PrepareNewDevice(device, doc.m_deviceExtItems);
     const int address = device.m_nAddress;

@@ -77,7 +77,8 @@ public:
     // for group 1 and on).
     static MoveResult MoveDeviceToPort(projectmodel::CProjectModel& doc, int board, int group, int port,
                                        projectmodel::CDevice& device);
-    // A new device ("未选型号", lowest free address) placed on the port; its address or -1.
+    // A new device (lowest free address) of the first library model that runs the port's protocol,
+    // placed on the port; its address, or -1 (told) when no model runs that protocol.
     static int AddNewDevice(projectmodel::CProjectModel& doc, int board, int group, int port);
     // The addresses of the device-list rows of the port.
     static std::vector<int> AddressesAt(const projectmodel::CPortRecord& port, const std::vector<int>& rows);

@@ -56,10 +56,10 @@ CPortGridModel::Editor CPortGridModel::EditorFor(const COptionItem& def) {
     return Editor::None;
 }
 
-std::string CPortGridModel::CheckedValue(const COptionItem& def, const std::string& text) {
-    if (def.m_choices.size() != 2)
-        return text;
-    return CheckOptionValue(def.m_strKind, &def.m_choices[0], &def.m_choices[1], text);
+std::optional<std::string> CPortGridModel::CheckedValue(const COptionItem& def, const std::string& text) {
+    const bool range = def.m_choices.size() == 2;
+    return CheckOptionValue(def.m_strKind, range ? &def.m_choices[0] : nullptr,
+                            range ? &def.m_choices[1] : nullptr, text, projectmodel::TextField::PortValue);
 }
 
 bool CPortGridModel::StoreValue(CPortRecord& port, int index, const std::string& text) {

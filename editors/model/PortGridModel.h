@@ -4,6 +4,8 @@
 // a port's protocol with the re-placing of devices, and adding and deleting network ports.
 #include "editors/model/GridRows.h"
 
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -29,8 +31,9 @@ public:
     static Editor EditorFor(const projectmodel::COptionItem& def);
 
     // The value the edit box gives for a definition: numbers clamped to a two-entry range (with
-    // the message), other texts as typed.
-    static std::string CheckedValue(const projectmodel::COptionItem& def, const std::string& text);
+    // the message), other texts trimmed; nothing when refused (the refusal shown).
+    static std::optional<std::string> CheckedValue(const projectmodel::COptionItem& def,
+                                                   const std::string& text);
     // Stores the value when it differs from the port's (without regard to case); true when stored.
     static bool StoreValue(projectmodel::CPortRecord& port, int index, const std::string& text);
     // An address cell ("IP"): stored only when the text is a complete dotted IPv4 address that

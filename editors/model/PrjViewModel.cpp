@@ -2,6 +2,7 @@
 
 #include "editors/model/CellValue.h"
 #include "editors/model/ProjectTreeModel.h"
+#include "platform/Prompt.h"
 #include "platform/Text.h"
 #include "projectmodel/ProjectModel.h"
 #include "projectmodel/ProjectServices.h"
@@ -20,6 +21,10 @@ CGridRow CPrjViewModel::Row(const CProjectModel& doc, const CProjectTime& t) {
 }
 
 bool CPrjViewModel::SetUnitAddress(CProjectModel& doc, const std::string& oldText, const std::string& text) {
+    if (!IsNumberText(text, false)) {
+        platform::MessageBox(NotANumberText(TrimCopy(text)), "错误", platform::Icon::Error);
+        return false;
+    }
     const int value = platform::AtoI(ClampIntText(TrimCopy(text), 0, 65530));
     if (value == platform::AtoI(TrimCopy(oldText)))
         return false;

@@ -121,10 +121,11 @@ std::vector<CGridRow> CRefTableModel::DeviceRows(const CRefTable& table, const s
     return rows;
 }
 
-std::string CRefTableModel::CheckedValue(const COptionItem& def, const std::string& text) {
-    if (def.m_choices.size() != 2)
-        return text;
-    return CheckOptionValue(def.m_strKind, &def.m_choices[0], &def.m_choices[1], text);
+std::optional<std::string> CRefTableModel::CheckedValue(const COptionItem& def, const std::string& text,
+                                                        projectmodel::TextField field) {
+    const bool range = def.m_choices.size() == 2;
+    return CheckOptionValue(def.m_strKind, range ? &def.m_choices[0] : nullptr,
+                            range ? &def.m_choices[1] : nullptr, text, field);
 }
 
 bool CRefTableModel::CategoryFits(int tableType, int category, bool setPoint) {

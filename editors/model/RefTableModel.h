@@ -5,6 +5,9 @@
 #include "editors/model/GridRows.h"
 #include "projectmodel/PointRef.h"
 #include "projectmodel/RecordArray.h"
+#include "projectmodel/TextFieldRule.h"
+
+#include <optional>
 
 #include <algorithm>
 #include <string>
@@ -47,8 +50,11 @@ public:
     static std::vector<CGridRow> DeviceRows(const projectmodel::CRefTable& table,
                                             const std::vector<int>& valueItems);
 
-    // The value typed for a column: numbers clamped to a two-entry range with the message.
-    static std::string CheckedValue(const projectmodel::COptionItem& def, const std::string& text);
+    // The value typed for a column, kept in a line of field's kind: numbers clamped to a two-entry
+    // range with the message; nothing when refused (the refusal shown).
+    static std::optional<std::string>
+    CheckedValue(const projectmodel::COptionItem& def, const std::string& text,
+                 projectmodel::TextField field = projectmodel::TextField::ReferenceValue);
 
     // Whether a point of group category c fits a table of type t: equal, or a combined
     // telesignal/telecontrol point in a telesignal or telecontrol table; with setPoint also a

@@ -140,14 +140,14 @@ std::string CVarInfoModel::StoredValue(int tab, int row, int option) const {
     return r->m_rows[v][static_cast<std::size_t>(option)];
 }
 
-std::string CVarInfoModel::CheckTyped(int tab, int option, const std::string& text) const {
+std::optional<std::string> CVarInfoModel::CheckTyped(int tab, int option, const std::string& text) const {
     const CItemRecord* r = Record(tab);
     if (!r || !r->m_items.IsValidIndex(option))
-        return text;
+        return CheckOptionValue({}, nullptr, nullptr, text, projectmodel::TextField::OptionValue);
     const COptionItem& item = r->m_items[option];
-    if (item.m_choices.size() != 2)
-        return text;
-    return CheckOptionValue(item.m_strKind, &item.m_choices[0], &item.m_choices[1], text);
+    const bool range = item.m_choices.size() == 2;
+    return CheckOptionValue(item.m_strKind, range ? &item.m_choices[0] : nullptr,
+                            range ? &item.m_choices[1] : nullptr, text, projectmodel::TextField::OptionValue);
 }
 
 bool CVarInfoModel::Store(int tab, int row, int option, const std::string& value) {

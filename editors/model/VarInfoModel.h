@@ -7,6 +7,8 @@
 #include "projectmodel/ItemRecord.h"
 #include "projectmodel/PointRef.h"
 
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -49,8 +51,9 @@ public:
     std::vector<std::string> ChoicesOf(int tab, int option) const;
     // The stored value of the option for a list row (property list: the first value row).
     std::string StoredValue(int tab, int row, int option) const;
-    // A typed value checked against the option's range (clamped with a message).
-    std::string CheckTyped(int tab, int option, const std::string& text) const;
+    // A typed value checked against the option's range (clamped with a message); nothing when
+    // refused (the refusal shown).
+    std::optional<std::string> CheckTyped(int tab, int option, const std::string& text) const;
     // Stores the value; true when the region changed (the list must be built again).
     bool Store(int tab, int row, int option, const std::string& value);
 

@@ -96,8 +96,11 @@ void CConfigDevDetailView::OnCommit(int row, int column, const std::string& oldT
     CDevice* device = Device();
     if (!device || column != kDescriptionColumn || row < 0 || platform::EqualsNoCase(oldText, newText))
         return;
-    if (CDevDetailModel::SetDescription(*device, List()->GetItemData(row), newText))
-        List()->SetItemText(row, column, newText);
+    // The cell shows what the entry keeps.
+    const long long key = List()->GetItemData(row);
+    if (CDevDetailModel::SetDescription(*device, key, newText))
+        if (const CInfoEntry* entry = CDevDetailModel::EntryOfKey(*device, key))
+            List()->SetItemText(row, column, entry->m_strDesc.str());
 }
 
 void CConfigDevDetailView::OnDeleteEntries() {

@@ -216,9 +216,15 @@ void CConfigPortConView::OnCommit(int row, int column, const std::string& oldTex
         !table->m_columns.IsValidIndex(column - kFixedColumns) || newText == oldText)
         return;
     const COptionItem& def = table->m_columns[column - kFixedColumns];
-    const std::string value = CRefTableModel::EditorFor(def, false) == CRefTableModel::Editor::Edit
-                                  ? CRefTableModel::CheckedValue(def, newText)
-                                  : newText;
+    std::string value = newText;
+    if (CRefTableModel::EditorFor(def, false) == CRefTableModel::Editor::Edit) {
+        const std::optional<std::string> checked = CRefTableModel::CheckedValue(def, newText);
+        if (!checked) {
+            List()->SetItemText(row, column, oldText);
+            return;
+        }
+        value = *checked;
+    }
     CStringArray& values = table->m_entries[row].m_values;
     if (static_cast<int>(values.size()) <= column - kFixedColumns)
         values.resize(static_cast<std::size_t>(column - kFixedColumns) + 1);

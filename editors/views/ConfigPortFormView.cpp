@@ -305,6 +305,9 @@ void CConfigPortFormView::RunUriDialog(int row, int column) {
     dlg.m_strUri = List()->GetItemText(row, column);
     if (dlg.DoModal() != QDialog::Accepted)
         return;
+    // The address goes into the device table's line as an extension value.
+    if (!AcceptFieldText(TextField::DeviceOptionValue, dlg.m_strUri))
+        return;
     StoreValue(row, column, dlg.m_strUri);
 }
 
@@ -328,10 +331,17 @@ void CConfigPortFormView::OnCommit(int row, int column, const std::string& oldTe
     if (!items || !items->IsValidIndex(item))
         return;
     const COptionItem& def = (*items)[item];
-    StoreValue(row, column,
-               CRefTableModel::EditorFor(def, false) == CRefTableModel::Editor::Edit
-                   ? CRefTableModel::CheckedValue(def, newText)
-                   : newText);
+    if (CRefTableModel::EditorFor(def, false) != CRefTableModel::Editor::Edit) {
+        StoreValue(row, column, newText);
+        return;
+    }
+    // A device's extension values go into the device table's line, a reference's into its own.
+    const std::optional<std::string> checked = CRefTableModel::CheckedValue(
+        def, newText, OnDeviceTab() ? TextField::DeviceOptionValue : TextField::ReferenceValue);
+    if (checked)
+        StoreValue(row, column, *checked);
+    else
+        List()->SetItemText(row, column, oldText);
 }
 
 void CConfigPortFormView::OnColumnClick(int column) {

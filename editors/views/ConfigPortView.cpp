@@ -25,13 +25,10 @@ namespace editors {
 CConfigPortView::CConfigPortView(const CViewContext& context, QWidget* parent)
     : CGridFormView(context, parent) {
     setObjectName("CConfigPortView");
-    m_pIp = new QLineEdit(List()->viewport());
-    m_pIp->setObjectName("ipEdit");
-    m_pIp->setFrame(false);
-    m_pIp->setValidator(
-        new QRegularExpressionValidator(QRegularExpression("^(\\d{1,3}(\\.\\d{0,3}){0,3})?$"), m_pIp));
-    m_pIp->hide();
-    connect(m_pIp, &QLineEdit::editingFinished, this, [this] { OnIpFinished(); });
+    // An address cell is edited in the grid's own cell editor, limited to what an address may
+    // grow from, so that every open edit is committed or asked about like any other cell's.
+    m_pIpValidator =
+        new QRegularExpressionValidator(QRegularExpression("^(\\d{1,3}(\\.\\d{0,3}){0,3})?$"), this);
 }
 
 CBoardInfo* CConfigPortView::Board() const {
@@ -46,7 +43,6 @@ CPortArray* CConfigPortView::CurrentGroup() const {
 
 void CConfigPortView::OnInitialUpdate() {
     SetReady(false);
-    m_pIp->hide();
     HideEditors();
     m_path = SelectedPath();
     CProjectModel* doc = Doc();
@@ -95,12 +91,10 @@ void CConfigPortView::RefreshPortGrid() {
 
 void CConfigPortView::OnSelChangeTab() {
     HideEditors();
-    m_pIp->hide();
     RefreshPortGrid();
 }
 
 void CConfigPortView::OnClickCell(int row, int column) {
-    m_pIp->hide();
     CPortArray* group = CurrentGroup();
     if (!m_bReady || !group || row < 0 || row >= List()->GetItemCount() || column < 1 ||
         !group->m_options.IsValidIndex(column - 1))
@@ -113,37 +107,24 @@ void CConfigPortView::OnClickCell(int row, int column) {
     case CPortGridModel::Editor::Edit:
         Editor()->OpenEdit(row, column);
         break;
-    case CPortGridModel::Editor::Ip: {
-        HideEditors();
-        m_nIpRow = row;
-        m_nIpColumn = column;
-        const QRect cell = List()->SubItemRect(row, column, List()->viewport());
-        m_pIp->setGeometry(cell.left(), cell.top() - 1, cell.width(), std::max(14, cell.height() + 1));
-        m_pIp->setText(Qs(List()->GetItemText(row, column)));
-        m_pIp->show();
-        m_pIp->raise();
-        m_pIp->setFocus();
+    case CPortGridModel::Editor::Ip:
+        Editor()->OpenEdit(row, column, m_pIpValidator);
         break;
-    }
     case CPortGridModel::Editor::None:
         break;
     }
 }
 
-void CConfigPortView::OnIpFinished() {
-    if (!m_pIp->isVisible())
-        return;
-    m_pIp->hide();
+void CConfigPortView::OnIpFinished(int row, int column, const std::string& text) {
     // Only the finished text counts: a complete address met while typing or backspacing is no
     // value. A refused text leaves the value the cell had when the edit began.
-    const std::string text = Ss(m_pIp->text());
     CPortArray* group = CurrentGroup();
-    if (!group || Tabs()->currentIndex() != m_nGridTab || !group->IsValidIndex(m_nIpRow) ||
-        !group->m_options.IsValidIndex(m_nIpColumn - 1) || !group->m_options[m_nIpColumn - 1].IsKind("IP"))
+    if (!group || Tabs()->currentIndex() != m_nGridTab || !group->IsValidIndex(row) ||
+        !group->m_options.IsValidIndex(column - 1) || !group->m_options[column - 1].IsKind("IP"))
         return;
     if (platform::IsDottedIPv4(text)) {
-        if (CPortGridModel::StoreIp((*group)[m_nIpRow], m_nIpColumn - 1, text))
-            List()->SetItemText(m_nIpRow, m_nIpColumn, text);
+        if (CPortGridModel::StoreIp((*group)[row], column - 1, text))
+            List()->SetItemText(row, column, text);
         return;
     }
     RefreshPortGrid();
@@ -153,7 +134,6 @@ void CConfigPortView::OnIpFinished() {
 }
 
 void CConfigPortView::OnCommit(int row, int column, const std::string& oldText, const std::string& newText) {
-    (void)oldText;
     CProjectModel* doc = Doc();
     CPortArray* group = CurrentGroup();
     if (!doc || !group || Tabs()->currentIndex() != m_nGridTab || !group->IsValidIndex(row) ||
@@ -161,8 +141,18 @@ void CConfigPortView::OnCommit(int row, int column, const std::string& oldText, 
         return;
     const COptionItem& def = group->m_options[column - 1];
     CPortRecord& port = (*group)[row];
+    if (CPortGridModel::EditorFor(def) == CPortGridModel::Editor::Ip) {
+        if (newText != oldText)
+            OnIpFinished(row, column, newText);
+        return;
+    }
     if (CPortGridModel::EditorFor(def) == CPortGridModel::Editor::Edit) {
-        if (CPortGridModel::StoreValue(port, column - 1, CPortGridModel::CheckedValue(def, newText))) {
+        const std::optional<std::string> checked = CPortGridModel::CheckedValue(def, newText);
+        if (!checked) {
+            RefreshPortGrid();
+            return;
+        }
+        if (CPortGridModel::StoreValue(port, column - 1, *checked)) {
             RefreshPortGrid();
             RefreshPortGroupNode(m_nBoard, m_nGridTab);
         }

@@ -4,7 +4,7 @@
 // devices of the old and the new protocol; network ports are added and deleted here.
 #include "editors/views/GridFormView.h"
 
-class QLineEdit;
+class QValidator;
 
 namespace projectmodel {
 class CBoardInfo;
@@ -27,8 +27,9 @@ public:
     QMenu* BuildContextMenu(const QPoint& pos) override;
     void OnAddPort();
     void OnDeletePort();
-    // The IP address control's text is stored when the edit ends (Return or focus loss).
-    void OnIpFinished();
+    // An address cell's text, stored when the edit ends (Return, focus loss, or a road that
+    // commits every open editor) and it is a complete address.
+    void OnIpFinished(int row, int column, const std::string& text);
 
     projectmodel::CBoardInfo* Board() const;
     projectmodel::CPortArray* CurrentGroup() const;
@@ -40,9 +41,7 @@ private:
     CPathRecord m_path;
     int m_nBoard = -1;
     int m_nGridTab = -1;
-    int m_nIpRow = -1;
-    int m_nIpColumn = -1;
-    QLineEdit* m_pIp;
+    QValidator* m_pIpValidator;
 };
 
 } // namespace editors

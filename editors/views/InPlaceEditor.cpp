@@ -88,12 +88,13 @@ bool CInPlaceEditor::Place(QWidget* editor, int row, int column) {
     return true;
 }
 
-bool CInPlaceEditor::OpenEdit(int row, int column) {
+bool CInPlaceEditor::OpenEdit(int row, int column, const QValidator* validator) {
     if (!m_bReady || row < 0 || row >= m_pList->GetItemCount())
         return false;
     HideEditors();
     m_nRow = row;
     m_nColumn = column;
+    m_pEdit->setValidator(validator);
     m_pEdit->setText(Qs(m_pList->GetItemText(row, column)));
     return Place(m_pEdit, row, column);
 }

@@ -12,6 +12,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QValidator;
 class QWidget;
 
 namespace editors {
@@ -32,8 +33,9 @@ public:
     void SetReady(bool ready) { m_bReady = ready; }
     bool IsReady() const { return m_bReady; }
 
-    // Opens the edit box over the cell with the cell's text; false when not ready or no row.
-    bool OpenEdit(int row, int column);
+    // Opens the edit box over the cell with the cell's text; false when not ready or no row. A
+    // validator (owned by the caller) limits what can be typed, for this edit only.
+    bool OpenEdit(int row, int column, const QValidator* validator = nullptr);
     // Opens the combo box over the cell with the choices, the one equal to the cell's text (without
     // regard to case) selected.
     bool OpenCombo(int row, int column, const std::vector<std::string>& choices);

@@ -149,8 +149,14 @@ void CVarInfoDlg::Commit(int row, int column, const std::string& oldText, const 
         return;
     const int valueRow = static_cast<int>(m_pList->GetItemData(row));
     std::string value = newText;
-    if (m_model.EditorFor(m_nTab, m_nOption) == CVarInfoModel::kTextEditor)
-        value = m_model.CheckTyped(m_nTab, m_nOption, newText);
+    if (m_model.EditorFor(m_nTab, m_nOption) == CVarInfoModel::kTextEditor) {
+        const std::optional<std::string> checked = m_model.CheckTyped(m_nTab, m_nOption, newText);
+        if (!checked) {
+            m_pList->SetItemText(row, column, oldText);
+            return;
+        }
+        value = *checked;
+    }
     if (m_model.Store(m_nTab, valueRow, m_nOption, value)) {
         // Another region: other option items may apply now.
         Fill();

@@ -6,8 +6,10 @@
 #include "editors/model/EquipDetailModel.h"
 #include "editors/model/EquipRefDevModel.h"
 #include "editors/model/EquipViewModel.h"
+#include "editors/model/PortGridModel.h"
 #include "editors/model/PrjbayModel.h"
 #include "editors/model/PrjViewModel.h"
+#include "editors/model/RefTableModel.h"
 #include "editors/model/SelDevModel.h"
 #include "tests/editors/EditorFixture.h"
 #include "tests/support/Found.h"
@@ -133,6 +135,13 @@ TEST_F(DeviceModels, TimeSourcesShowPortsAndRefuseWhatTheBoardLacks) {
     EXPECT_TRUE(CAdjusttimeModel::SetPriority(doc, 0, "-1"));
     EXPECT_EQ(doc.m_timeSources[0].m_nPriority, 0);
     EXPECT_EQ(prompts.LastText(), "数值越限，自动设定为最小值!");
+    // A priority that is no number is refused with the text named, not taken as 0.
+    EXPECT_TRUE(CAdjusttimeModel::SetPriority(doc, 0, " 7 "));
+    for (const char* typed : {"abc", "", "7x", "1.5"}) {
+        EXPECT_FALSE(CAdjusttimeModel::SetPriority(doc, 0, typed)) << typed;
+        EXPECT_EQ(prompts.LastText(), std::string("输入 ") + typed + " 非法！");
+    }
+    EXPECT_EQ(doc.m_timeSources[0].m_nPriority, 7);
 
     doc.m_timeSources[0].m_nPortType = 7;
     rows = CAdjusttimeModel::Rows(doc);
@@ -337,10 +346,11 @@ TEST_F(DeviceModels, TheDeviceDeletionQuestionCountsOperandsAndLinksOfOtherDevic
         std::vector<int> addresses;
         int references;
     };
+    // Equipment 3 lists devices 1, 99 and 2 among its related devices: those links go too.
     const std::vector<Case> cases = {
-        {{1}, 5},    // three operands, two links of other devices
-        {{2}, 2},    // one operand, the link of device 1
-        {{1, 2}, 5}, // links between the deleted devices do not count
+        {{1}, 6},    // three operands, two links of other devices, one equipment device link
+        {{2}, 3},    // one operand, the link of device 1, one equipment device link
+        {{1, 2}, 7}, // links between the deleted devices do not count
         {{5}, 0},
     };
     prompts.AnswerWithDefaultButton();
@@ -610,9 +620,15 @@ TEST_F(DeviceModels, DevicePointsByCategory) {
     EXPECT_FALSE(CDevDetailModel::SetDescription(d, yx[0].itemData, ""));
     EXPECT_TRUE(CDevDetailModel::SetDescription(d, yx[0].itemData, "合位"));
     EXPECT_EQ(testsupport::Found(d.m_model.FindEntry(2, 1))->m_strDesc, "合位");
-    // Characters the entry line of the configuration file cannot carry are stored as blanks.
-    EXPECT_TRUE(CDevDetailModel::SetDescription(d, yx[0].itemData, "合位;A=1"));
-    EXPECT_EQ(testsupport::Found(d.m_model.FindEntry(2, 1))->m_strDesc, "合位 A 1");
+    // Characters the entry line of the configuration file cannot carry are refused, named, and the
+    // entry keeps its text (what the cell shows again after the refill).
+    prompts.Clear();
+    EXPECT_FALSE(CDevDetailModel::SetDescription(d, yx[0].itemData, "合位;A=1"));
+    EXPECT_EQ(prompts.LastText(), "输入内容不能含有字符\";\"!");
+    EXPECT_EQ(testsupport::Found(d.m_model.FindEntry(2, 1))->m_strDesc, "合位");
+    // Blanks at either end are not kept: the reader would trim them.
+    EXPECT_TRUE(CDevDetailModel::SetDescription(d, yx[0].itemData, " 分位 "));
+    EXPECT_EQ(testsupport::Found(d.m_model.FindEntry(2, 1))->m_strDesc, "分位");
 
     // Deleting telecontrol entries needs the 遥控 tab and an imported model.
     EXPECT_FALSE(CDevDetailModel::DeleteTelecontrol(doc, 1, 3, {yx[1].itemData}));
@@ -633,6 +649,10 @@ TEST_F(DeviceModels, UnitAddressAndVoltageLevels) {
     EXPECT_EQ(doc.m_boardCfg.m_nUnitAddress, 65530);
     EXPECT_EQ(prompts.LastText(), "数值越限，自动设定为最大值!");
     EXPECT_TRUE(views.Has("root 演示--管理机[65530]"));
+    // 管理机地址 refuses a text that is no number as the device address does.
+    EXPECT_FALSE(CPrjViewModel::SetUnitAddress(doc, "65530", "abc"));
+    EXPECT_EQ(prompts.LastText(), "输入 abc 非法！");
+    EXPECT_EQ(doc.m_boardCfg.m_nUnitAddress, 65530);
     CProjectTime t{2024, 3, 5, 8, 9, 10, 0};
     EXPECT_EQ(CPrjViewModel::Row(doc, t).cells[1], "2024-03-05 08:09:10");
 
@@ -815,4 +835,64 @@ TEST_F(DeviceModels, DeletingABayReleasesThePointsOfItsEquipment) {
         const CInfoEntry* info = testsupport::Found(doc.FindDeviceInfo(2, 1, entry));
         EXPECT_EQ(std::vector<int>(info->m_equip, info->m_equip + 5), (std::vector<int>(5, -1))) << entry;
     }
+}
+
+// Each typed text that goes into a configuration line is refused at entry when its line cannot
+// hold a character of it, with a message naming the character (GBK's own refusal for one GBK has no
+// form for), and leaves the record as it was: a bay or equipment name with a comma (which made the
+// bay file unreadable on the next open), a device extension value with a comma (cut there on the
+// next open), a point description with "=" and any text with a line break or "한".
+TEST_F(DeviceModels, TypedTextsTheirLinesCannotHoldAreRefusedWithTheCharacterNamed) {
+    CVoltLevel& level = *testsupport::Found(doc.m_voltLevels.GetById(doc.m_voltOrder.m_codes[0]));
+    CPrjBay& bay = *testsupport::Found(doc.m_bays.GetById(0));
+    struct Case {
+        const char* typed;
+        const char* message;
+    };
+    const std::vector<Case> refusedInLists = {
+        {"0,A,B", "输入内容不能含有字符\",\"!"},       {"甲'乙", "输入内容不能含有字符\"'\"!"},
+        {"甲(乙", "输入内容不能含有字符\"(\"!"},       {"甲\n乙", "输入内容不能含有换行符!"},
+        {"甲\t乙", "输入内容不能含有控制字符(0x09)!"}, {"한", "输入内容含有无法转换的字符!"},
+        {"𠀀", "输入内容含有无法转换的字符!"}};
+    for (const Case& c : refusedInLists) {
+        SCOPED_TRACE(c.typed);
+        prompts.Clear();
+        EXPECT_FALSE(CBayListModel::Rename(doc, level, 0, bay.m_strName, c.typed));
+        EXPECT_EQ(prompts.LastText(), c.message);
+        EXPECT_EQ(bay.m_strName, "线路间隔");
+        prompts.Clear();
+        EXPECT_FALSE(CEquipViewModel::SetName(doc, bay, 0, c.typed));
+        EXPECT_EQ(prompts.LastText(), c.message);
+        EXPECT_EQ(testsupport::Found(doc.m_prjDevices.GetById(3))->m_strName, "断路器1");
+        prompts.Clear();
+        EXPECT_FALSE(CDevinfolistModel::SetDescription(doc, 1, c.typed));
+        EXPECT_EQ(prompts.LastText(), c.message);
+        // A device's STRING extension value, as the port form's device list checks it.
+        COptionItem bayOfDevice;
+        bayOfDevice.m_strName = "所属间隔";
+        bayOfDevice.m_strKind = "STRING";
+        prompts.Clear();
+        EXPECT_EQ(CRefTableModel::CheckedValue(bayOfDevice, c.typed, TextField::DeviceOptionValue),
+                  std::nullopt);
+        EXPECT_EQ(prompts.LastText(), c.message);
+    }
+    // Balanced parentheses, "=", ";" and brackets are held by those lines; the blanks at either end
+    // are not kept (the reader would drop them).
+    EXPECT_TRUE(CBayListModel::Rename(doc, level, 0, bay.m_strName, " 线路(1)=甲;[乙] "));
+    EXPECT_EQ(bay.m_strName, "线路(1)=甲;[乙]");
+    // A point description's line is also cut at "=" and ";".
+    CDevice& d = *testsupport::Found(doc.FindDevice(1));
+    const auto yx = CDevDetailModel::Rows(d, 1);
+    prompts.Clear();
+    EXPECT_FALSE(CDevDetailModel::SetDescription(d, yx[0].itemData, "合位=1"));
+    EXPECT_EQ(prompts.LastText(), "输入内容不能含有字符\"=\"!");
+    // A port parameter's own line holds commas; not a line break nor "한".
+    COptionItem note;
+    note.m_strKind = "STRING";
+    EXPECT_EQ(CPortGridModel::CheckedValue(note, "a,b=c"), "a,b=c");
+    prompts.Clear();
+    EXPECT_EQ(CPortGridModel::CheckedValue(note, "a\r\nb"), std::nullopt);
+    EXPECT_EQ(prompts.LastText(), "输入内容不能含有换行符!");
+    EXPECT_EQ(CPortGridModel::CheckedValue(note, "한"), std::nullopt);
+    EXPECT_EQ(prompts.LastText(), "输入内容含有无法转换的字符!");
 }

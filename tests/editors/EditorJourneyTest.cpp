@@ -28,6 +28,7 @@
 #include "platform/ui/WidgetPrompt.h"
 #include "points/VirtualPoints.h"
 #include "tests/projectmodel/DocFixture.h"
+#include "tests/support/DialogRunnerGuard.h"
 #include "tests/support/Found.h"
 
 #include <algorithm>
@@ -39,8 +40,11 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
+#include <set>
 
 using namespace projectmodel;
 using namespace editors;
@@ -167,7 +171,7 @@ TEST_F(EditorJourney, AProjectBuiltThroughTheViewsReopensAsItWasShown) {
     ASSERT_NE(Action(menu.get(), "添加端口"), nullptr);
     Action(menu.get(), "添加端口")->trigger();
     ASSERT_EQ(ports->List()->GetItemCount(), 3);
-    auto* ip = ports->findChild<QLineEdit*>("ipEdit");
+    QLineEdit* ip = ports->Editor()->Edit();
     ASSERT_NE(ip, nullptr);
     for (const char* typed : {"10.0.0", "10.0.0.12", "10.0.0.256"}) {
         ports->OnClickCell(2, 2);
@@ -836,8 +840,12 @@ TEST_F(EditorJourney, DeletingADeviceAsksAndTidiesTheCompositesThatUsedIt) {
         ASSERT_EQ(devices->List()->GetSelectedRows().size(), 1u);
     };
     ASSERT_NO_FATAL_FAILURE(selectB());
-    const std::string question = "所选装置的信息被引用3处(引用表、一次设备、复合信号或遥信关联)"
-                                 "。\n删除装置将同时删除这些引用，是否继续？";
+    // The question names the composites that go with the device before anything goes.
+    const std::string question = "所选装置的信息被引用3处(引用表、一次设备、复合信号或遥信关联)。\n"
+                                 "其中3个复合信号的操作数将不够其运算符所需，将一并删除：\n"
+                                 "复合信号(65531-11-1) 甲与乙\n复合信号(65531-11-2) 非乙\n"
+                                 "复合信号(65531-11-3) 非非乙\n"
+                                 "删除装置将同时删除这些引用，是否继续？";
     prompts.Clear();
     prompts.AnswerWithDefaultButton();
     std::unique_ptr<QMenu> menu(devices->BuildContextMenu());
@@ -896,4 +904,72 @@ TEST_F(EditorJourney, DeletingADeviceAsksAndTidiesTheCompositesThatUsedIt) {
     ASSERT_NE(devices, nullptr);
     for (int r = 0; r < devices->List()->GetItemCount(); ++r)
         EXPECT_NE(devices->List()->GetItemText(r, 1), std::to_string(b));
+}
+
+// Every cell editor of every grid view is the grid's own in-place editor, so that a road which
+// closes or replaces the project (CommitOpenEditors) finds it: every node of the sample project's
+// tree is shown and every cell of its grids clicked; whatever editor a click opens over the grid is
+// committed by CommitOpenEditors.
+TEST_F(EditorJourney, EveryCellEditorOfEveryGridViewIsFoundByCommitOpenEditors) {
+    auto doc = std::make_unique<CConfigDoc>();
+    ASSERT_TRUE(doc->OnNewDocument());
+    doctest::BuildSampleProject(*doc, false);
+    // Network ports with an address cell, and every kind of protocol's grids.
+    ASSERT_TRUE(CPortGridModel::AddPort(*doc, 0, 1));
+    testsupport::DialogRunnerGuard dialogs([](QDialog&) { return static_cast<int>(QDialog::Rejected); });
+    prompts.AnswerWithDefaultButton();
+    auto window = std::make_unique<Window>();
+    std::vector<QTreeWidgetItem*> nodes;
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
+        nodes.push_back(item);
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i));
+    };
+    walk(window->tree.RootItem());
+    int grids = 0, opened = 0, addressCells = 0;
+    std::set<std::string> editorKinds;
+    for (std::size_t n = 0; n < nodes.size(); ++n) {
+        // The tree is rebuilt by some edits: nodes are found again by position.
+        nodes.clear();
+        walk(window->tree.RootItem());
+        if (n >= nodes.size())
+            break;
+        QWidget* view = window->Select<QWidget>(nodes[n]);
+        if (!view)
+            continue;
+        const std::string where = Ss(nodes[n]->text(0));
+        for (CGridListCtrl* list : view->findChildren<CGridListCtrl*>()) {
+            ++grids;
+            const int rows = std::min(list->GetItemCount(), 3);
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < list->columnCount(); ++c) {
+                    if (r >= list->GetItemCount())
+                        break;
+                    emit list->cellClicked(r, c);
+                    QApplication::processEvents();
+                    int visible = 0;
+                    for (QWidget* w : list->viewport()->findChildren<QWidget*>())
+                        if ((qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) && w->isVisible()) {
+                            ++visible;
+                            editorKinds.insert(w->metaObject()->className());
+                        }
+                    if (visible == 0)
+                        continue;
+                    ++opened;
+                    // The network ports' address cells (本机IP and the others) are among them.
+                    if (dynamic_cast<CConfigPortView*>(view) && list->horizontalHeaderItem(c) &&
+                        Ss(list->horizontalHeaderItem(c)->text()).find("IP") != std::string::npos)
+                        ++addressCells;
+                    EXPECT_EQ(CommitOpenEditors(), visible) << where << " cell " << r << "," << c;
+                    for (QWidget* w : list->viewport()->findChildren<QWidget*>())
+                        EXPECT_FALSE((qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) &&
+                                     w->isVisible())
+                            << where << " cell " << r << "," << c << ": an editor stayed open";
+                }
+        }
+    }
+    EXPECT_GT(grids, 10);
+    EXPECT_GT(opened, 10);
+    EXPECT_GT(addressCells, 0);
+    std::cout << "grids: " << grids << ", cells with an editor: " << opened << "\n";
 }

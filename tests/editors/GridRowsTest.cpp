@@ -78,13 +78,29 @@ TEST(CellValue, NumbersOutsideTheirRangeAreClampedWithAMessage) {
 
     const std::string lo = "0";
     const std::string hi = "65535";
-    EXPECT_EQ(CheckOptionValue("word", &lo, &hi, "70000"), "65535");
+    constexpr auto kValue = projectmodel::TextField::OptionValue;
+    EXPECT_EQ(CheckOptionValue("word", &lo, &hi, "70000", kValue), "65535");
     EXPECT_EQ(prompts.LastText(), kClampedToMaximum);
     const std::string flo = "0.5";
     const std::string fhi = "2.5";
-    EXPECT_EQ(CheckOptionValue("FLOAT", &flo, &fhi, "3"), "2.500000");
-    EXPECT_EQ(CheckOptionValue("FLOAT", &flo, &fhi, "1.25"), "1.250000");
-    // Without a range, and for other kinds, the text stays as typed.
-    EXPECT_EQ(CheckOptionValue("INT", nullptr, nullptr, "abc"), "abc");
-    EXPECT_EQ(CheckOptionValue("STRING", &lo, &hi, "70000"), "70000");
+    EXPECT_EQ(CheckOptionValue("FLOAT", &flo, &fhi, "3", kValue), "2.500000");
+    EXPECT_EQ(CheckOptionValue("FLOAT", &flo, &fhi, "1.25", kValue), "1.250000");
+    // Without a range, and for other kinds, the text stays as typed (trimmed).
+    EXPECT_EQ(CheckOptionValue("INT", nullptr, nullptr, "abc", kValue), "abc");
+    EXPECT_EQ(CheckOptionValue("STRING", &lo, &hi, " 70000 ", kValue), "70000");
+    // A ranged number that is no number is refused, not taken as 0; so is a character the line
+    // cannot hold, named.
+    prompts.Clear();
+    for (const char* typed : {"abc", "", "nan", "inf", "1x", "0x10", "1.5"})
+        EXPECT_EQ(CheckOptionValue("WORD", &lo, &hi, typed, kValue), std::nullopt) << typed;
+    EXPECT_EQ(prompts.LastText(), "输入 1.5 非法！");
+    for (const char* typed : {"nan", "-", ".", "1e", "1.2.3"})
+        EXPECT_EQ(CheckOptionValue("FLOAT", &flo, &fhi, typed, kValue), std::nullopt) << typed;
+    EXPECT_EQ(CheckOptionValue("FLOAT", &flo, &fhi, "1e0", kValue), "1.000000");
+    EXPECT_EQ(CheckOptionValue("STRING", nullptr, nullptr, "a,b", kValue), std::nullopt);
+    EXPECT_EQ(prompts.LastText(), "输入内容不能含有字符\",\"!");
+    EXPECT_EQ(CheckOptionValue("STRING", nullptr, nullptr, "a,b", projectmodel::TextField::PortValue), "a,b");
+    EXPECT_EQ(CheckOptionValue("STRING", nullptr, nullptr, "한", projectmodel::TextField::PortValue),
+              std::nullopt);
+    EXPECT_EQ(prompts.LastText(), "输入内容含有无法转换的字符!");
 }

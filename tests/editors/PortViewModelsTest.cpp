@@ -49,8 +49,11 @@ TEST(PortGridModel, TypedNumbersAreClampedToTwoEntryRanges) {
     EXPECT_EQ(prompts.LastText(), "数值越限，自动设定为最大值!");
     EXPECT_EQ(CPortGridModel::CheckedValue(defs[2], "12.5"), "10.000000");
     EXPECT_EQ(CPortGridModel::CheckedValue(defs[2], "2.5"), "2.500000");
-    EXPECT_EQ(CPortGridModel::CheckedValue(defs[2], "nan"), "0.000000");
+    EXPECT_EQ(CPortGridModel::CheckedValue(defs[2], "-1"), "0.000000");
     EXPECT_EQ(prompts.LastText(), "数值越限，自动设定为最小值!");
+    // No number is no value: refused with the text named, not stored as 0.
+    EXPECT_EQ(CPortGridModel::CheckedValue(defs[2], "nan"), std::nullopt);
+    EXPECT_EQ(prompts.LastText(), "输入 nan 非法！");
     prompts.Clear();
     EXPECT_EQ(CPortGridModel::CheckedValue(defs[3], "999"), "999"); // one choice: unchecked
     EXPECT_EQ(prompts.Count(), 0u);
@@ -389,10 +392,16 @@ TEST(PortFormModel, DevicesJoinTablesAndPorts) {
     EXPECT_FALSE(CPortFormModel::MoveDeviceToPort(*p.doc, 0, 0, 1, five).placed);
     EXPECT_EQ(prompts.LastText(), "该装置<母线保护>已被加载在板卡1下网络口0,确认移动吗？");
 
-    // A new device is placed on the port it is added to.
+    // A new device is placed on the port it is added to, with the library's model of the port's
+    // protocol (not "未选型号", which would be saved as an empty model cell).
     const int address = CPortFormModel::AddNewDevice(*p.doc, 0, 1, 0);
     ASSERT_EQ(address, 3);
     EXPECT_TRUE(testsupport::Found(p.doc->FindDevice(3))->IsPlaced());
+    EXPECT_EQ(testsupport::Found(p.doc->FindDevice(3))->m_strModelName, "网络测控");
+    EXPECT_EQ(testsupport::Found(p.doc->FindDevice(3))->m_model.m_strName, "网络测控");
+    // A port whose protocol no model runs makes none, and says so.
+    EXPECT_EQ(CPortFormModel::AddNewDevice(*p.doc, 0, 0, 0), -1);
+    EXPECT_EQ(prompts.LastText(), "装置型号表中没有规约为P103的型号，不能新建装置!");
     EXPECT_EQ(net.m_protocol.m_deviceAddresses.back(), 3);
     CPortFormModel::SortAddresses(net);
     EXPECT_EQ(net.m_protocol.m_deviceAddresses, (CIntArray{2, 3, 5}));

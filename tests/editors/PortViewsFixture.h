@@ -80,6 +80,8 @@ struct PortProject : editortest::Project {
         five->m_nBoard = 0;
         five->m_model.m_nPortGroup = 1;
         five->m_model.m_nPortIndex = 0;
+        // The library's model for the network port's protocol, which a device made on the port takes.
+        d.m_deviceModels.Add(editortest::MakeDevice(0, "网络测控", "P104").m_model);
         for (const char* name : {"转发表", "召唤表", "对时表"}) {
             projectmodel::CNamePairRecord entry;
             entry.m_strName = name;

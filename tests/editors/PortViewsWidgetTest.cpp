@@ -134,7 +134,7 @@ TEST_F(PortViewsTest, PortGridOpensTheSelectedGroupAndStoresCheckedValues) {
     // An address cell stores only the finished text and only a complete dotted IPv4 address; the
     // rest leaves the value the cell had when the edit began, even when a complete address was
     // met on the way ("10.0.0.25" while typing "10.0.0.256").
-    auto* ip = view->findChild<QLineEdit*>("ipEdit");
+    QLineEdit* ip = view->Editor()->Edit(); // the grid's one cell editor
     ASSERT_NE(ip, nullptr);
     for (const char* bad : {"10.0.0", "256.0.0.1", "999.999.1.1", "10.0.0.256"}) {
         view->OnClickCell(1, 7);

@@ -975,8 +975,22 @@ TEST_F(ConfigDocTest, OptionsNotReadFromSystemCfgKeepTheirDefaults) {
     // A group after the rejected line is not read either: it keeps its library row.
     EXPECT_EQ(doc.m_boardCfg.m_groups[1].m_rows[0][0], "192.168.0.200");
 
+    // The rejected line leaves the file not read whole: the save names what it drops and goes on
+    // only on Yes (No, the default, saves nothing).
+    EXPECT_EQ(doc.UnreadFileCount(), 1);
     shell.answerVersion = "1.01";
+    prompts.Clear();
+    prompts.AnswerWithDefaultButton();
+    EXPECT_EQ(doc.SaveProject(false), 0);
+    ASSERT_EQ(prompts.Count(), 1u);
+    EXPECT_EQ(prompts.LastText(),
+              "工程Demo的组态文件有未能读出的内容，保存将丢失：\nsystem.cfg第8行起\n是否继续保存？");
+    EXPECT_EQ(prompts.Messages()[0].defaultButton, platform::Answer::No);
+    EXPECT_FALSE(fs::exists(demo / "ProjectV1.01"));
+    prompts.Clear();
+    prompts.Script({platform::Answer::Yes});
     ASSERT_EQ(doc.SaveProject(false), 1);
+    EXPECT_EQ(doc.UnreadFileCount(), 0);
     const std::string saved = testsupport::ReadGbkText(demo / "ProjectV1.01/system.cfg");
     EXPECT_NE(saved.find("双机模式(BYTE)=0\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("SOE缓存条数(WORD)=2000\n"), std::string::npos) << saved;

@@ -41,6 +41,15 @@ TEST(ProjectFolderRules, NamesThatCannotBeOneFolderAreRefused) {
     EXPECT_FALSE(CProjectFolderRules::IsValidProjectName(std::string(256, 'a')));
     EXPECT_TRUE(CProjectFolderRules::IsValidProjectName("新建工程"));
     EXPECT_TRUE(CProjectFolderRules::IsValidProjectName("...a"));
+    // The name also goes into the main file's "工程名称=" line: a line break or a character GBK
+    // cannot hold is refused and named (a project so named could not be opened again).
+    EXPECT_FALSE(CProjectFolderRules::IsValidProjectName("甲\n乙"));
+    EXPECT_EQ(CProjectFolderRules::ProjectNameRefusal("甲\n乙"), "输入内容不能含有换行符!");
+    EXPECT_FALSE(CProjectFolderRules::IsValidProjectName("甲\r"));
+    EXPECT_FALSE(CProjectFolderRules::IsValidProjectName("한국"));
+    EXPECT_EQ(CProjectFolderRules::ProjectNameRefusal("한국"), "输入内容含有无法转换的字符!");
+    EXPECT_EQ(CProjectFolderRules::ProjectNameRefusal("a/b"), "工程名称不合法");
+    EXPECT_TRUE(CProjectFolderRules::IsValidProjectName("甲,乙=[丙]"));
 }
 
 TEST(ProjectFolderRules, TrailingSeparatorsLeadToTheSamePath) {
