@@ -416,6 +416,16 @@ int CDevinfolistModel::AddDevice(CProjectModel& doc, const CDeviceTemplate& mode
     return address;
 }
 
+// The composites complete before that are no longer complete after: those a deletion left short.
+CDevinfolistModel::CompositeKeys CDevinfolistModel::LeftShort(const CompositeKeys& before,
+                                                              const CompositeKeys& after) {
+    CompositeKeys shortened;
+    for (const auto& key : before)
+        if (std::find(after.begin(), after.end(), key) == after.end())
+            shortened.push_back(key);
+    return shortened;
+}
+
 CDevinfolistModel::CompositeKeys CDevinfolistModel::CompositesGoingWith(const CProjectModel& doc,
                                                                         const std::vector<int>& addresses) {
     const CDevice* composite = doc.m_devices.FindByAddress(kCompositeDeviceAddress);
@@ -450,10 +460,7 @@ CDevinfolistModel::CompositeKeys CDevinfolistModel::CompositesGoingWith(const CP
     drop([&](const CExprOperand& op) { return deleted(op.m_nAddress); });
     for (;;) {
         const CompositeKeys after = complete();
-        CompositeKeys shortened;
-        for (const auto& key : before)
-            if (std::find(after.begin(), after.end(), key) == after.end())
-                shortened.push_back(key);
+        const CompositeKeys shortened = LeftShort(before, after);
         if (shortened.empty())
             break;
         going.insert(going.end(), shortened.begin(), shortened.end());
@@ -580,10 +587,7 @@ std::vector<std::string> CDevinfolistModel::DeleteShortComposites(CProjectModel&
     std::vector<std::string> removed;
     for (;;) {
         const CompositeKeys after = CompleteComposites(doc);
-        CompositeKeys shortened;
-        for (const auto& key : before)
-            if (std::find(after.begin(), after.end(), key) == after.end())
-                shortened.push_back(key);
+        const CompositeKeys shortened = LeftShort(before, after);
         if (shortened.empty())
             break;
         CCarry carry;

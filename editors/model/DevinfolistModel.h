@@ -65,6 +65,7 @@ public:
     // The composite signals (group, entry) whose operators have the operands they need.
     using CompositeKeys = std::vector<std::pair<int, int>>;
     static CompositeKeys CompleteComposites(const projectmodel::CProjectModel& doc);
+    static CompositeKeys LeftShort(const CompositeKeys& before, const CompositeKeys& after);
     // After references were dropped: every composite of before that has fewer operands now than
     // its operator needs is deleted with the references to it, and so in turn are the composites
     // this leaves short. When any went, a message (caption given) names them. Their names
