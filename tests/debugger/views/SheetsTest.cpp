@@ -706,6 +706,32 @@ TEST(ValPage, ADoublePointSettingOtherThanZeroOrOneIsNotSentAsAZeroByte) {
     EXPECT_TRUE(rig.Bodies().empty());
 }
 
+// The grid takes only what the download carries, by the download's own rule: a type-17 setting is
+// refused as typed, with the reason, and nothing waits to go out.
+TEST(ValPage, ASettingOfATypeTheDownloadCannotCarryIsRefusedAsTyped) {
+    DbRig rig;
+    CValPage& page = *rig.sheet->ValPage();
+    CValListCtrl& list = *page.List();
+    CDbEntry& setting = rig.app->Data().m_entries[3]; // 过流定值, row 0
+    setting.m_dataType = 17;
+    setting.m_dataSize = 2;
+    setting.m_number = 1;
+    rig.Type(list, 0, "45");
+    EXPECT_FALSE(list.CommitEdit());
+    EXPECT_EQ(rig.prompts.LastText(), requests::kSettingTypeNotCarried);
+    list.CancelEdit();
+    EXPECT_EQ(list.Text(0, 5), "10");
+    page.Download();
+    EXPECT_TRUE(rig.Bodies().empty());
+    // A type the download carries is accepted and sent as typed.
+    setting.m_dataType = 3;
+    rig.Type(list, 0, "45");
+    ASSERT_TRUE(list.CommitEdit());
+    page.Download();
+    ASSERT_EQ(rig.Bodies().size(), 1u);
+    EXPECT_EQ(rig.Bodies()[0], (Bytes{10, 0x81, 40, 0, 254, 249, 0, 1, 4, 1, 1, 3, 2, 1, 45, 0}));
+}
+
 TEST(ValPage, FramesAreHandledWhileTheSuccessBoxIsOpenAndClosingTheSheetThenIsSafe) {
     DbRig rig;
     CValPage& page = *rig.sheet->ValPage();
