@@ -1,5 +1,6 @@
 #include "tests/debugger/views/AppRig.h"
 
+#include "debugger/core/ValueCodec.h"
 #include "debugger/core/ValueText.h"
 #include "debugger/views/ListCtrls.h"
 
@@ -330,8 +331,9 @@ TEST(DbSheet, TypedValuesGoOutAsTheyAreShown) {
         {3, 2, 1, "65535", nullptr, {0xFF, 0xFF}},
         {3, 2, 1, "-1", "输入数值越限!", {}},
         {3, 4, 1, "70000", "输入数值越限!", {}},
-        {3, 1, 2, "256", "输入数值越限!", {}},
-        {3, 1, 2, "255", nullptr, {0xFF, 0x00}},
+        // The second element is not shown: no typed number goes out over it.
+        {3, 1, 2, "256", kValueElements, {}},
+        {3, 1, 2, "255", kValueElements, {}},
         {202, 4, 1, "12345678", "输入数值越限!", {}},
         {202, 4, 1, "012345", nullptr, {0x45, 0x23, 0x01, 0x00}},
         {12, 4, 1, "-1", nullptr, {0xF8, 0xFF, 0xFF, 0xFF}},
