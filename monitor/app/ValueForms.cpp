@@ -707,7 +707,8 @@ void CTabForm::Requery() {
         platform::MessageBox("请输入起始序号。");
         return;
     }
-    const long long value = platform::AtoLL(text);
+    // Digits only: "12abc" or "1e3" would otherwise ask for another start than the one typed.
+    const long long value = platform::WholeNumberText(text).value_or(-1);
     if (value < 0 || value > 60000) {
         startEdit_->setFocus();
         startEdit_->selectAll();

@@ -21,10 +21,10 @@ namespace fieldwalk {
 
 // The fields a user types into, in the dialog's own child order; an editor inside a spin box or a
 // combo box counts as its owner.
-inline std::vector<QWidget*> InputFields(QDialog& d) {
+inline std::vector<QWidget*> InputFields(QWidget& d) {
     std::vector<QWidget*> fields;
     for (QWidget* w : d.findChildren<QWidget*>()) {
-        if (!w->isEnabled())
+        if (!w->isEnabled() || !w->isVisibleTo(&d))
             continue;
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             QWidget* owner = edit->parentWidget();
@@ -114,6 +114,36 @@ inline QString TypeAndLeave(QDialog& d, QWidget* field, const QString& text, Lea
     return typed;
 }
 
+// The same in a form, whose fields are sent by its button `send` (none: the field is left only).
+// Returns what the field showed once typed.
+inline QString TypeAndLeaveForm(QWidget& form, QWidget* field, const QString& text, Leave leave,
+                                QPushButton* send) {
+    form.show();
+    field->setFocus();
+    QLineEdit* edit = EditorOf(field);
+    QWidget* target = edit ? static_cast<QWidget*>(edit) : field;
+    if (edit)
+        edit->clear();
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(target, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    const QString typed = Shown(field);
+    if (leave == Leave::kEnter) {
+        QTest::keyClick(target, Qt::Key_Return);
+    } else {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(field, &out);
+        if (edit && edit != field)
+            QApplication::sendEvent(edit, &out);
+    }
+    if (send && send->isEnabled())
+        send->click();
+    return typed;
+}
+
 // The texts a user may leave in a field: unfinished, out of range, blanks, signs, other scripts,
 // overlong.
 inline const std::vector<QString>& AdversarialTexts() {
@@ -176,7 +206,8 @@ struct Attempt {
         }
         if (!accepted)
             return {};
-        if (after != typed)
+        // Blanks around a number may go; nothing else of what was typed.
+        if (after != typed && !(IsNumberText(after.trimmed()) && after.trimmed() == typed.trimmed()))
             return "left showing \"" + after.toStdString() + "\" in place of \"" + typed.toStdString() + "\"";
         // Blanks around a number leave it the number shown.
         if (IsNumberText(initial) && !typed.trimmed().isEmpty() && !IsNumberText(typed.trimmed()))
