@@ -1,6 +1,7 @@
 #include "platform/Text.h"
 
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <clocale>
 #include <cstdarg>
@@ -88,6 +89,20 @@ long long AtoLL(std::string_view s) {
 int AtoI(std::string_view s) {
     const long long v = AtoLL(s);
     return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+}
+
+std::optional<long long> WholeNumberText(std::string_view s) {
+    const bool plus = !s.empty() && s.front() == '+';
+    if (plus)
+        s.remove_prefix(1);
+    const std::size_t digitsAt = !plus && !s.empty() && s.front() == '-' ? 1 : 0;
+    if (s.size() <= digitsAt || s.find_first_not_of("0123456789", digitsAt) != std::string_view::npos)
+        return std::nullopt;
+    long long v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size())
+        return std::nullopt;
+    return v;
 }
 
 double AtoF(std::string_view s) {

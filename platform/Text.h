@@ -3,6 +3,7 @@
 // always use the C locale (the widgets' locale must never put a decimal comma into a file),
 // ASCII case folding and trimming.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,9 @@ std::string StrFormat(const char* fmt, ...) __attribute__((format(printf, 1, 2))
 // Numbers beyond the type's range saturate to its limit.
 int AtoI(std::string_view s);
 long long AtoLL(std::string_view s);
+// A whole text that is a decimal integer, as typed into a number field: one optional sign, then
+// digits only (no blanks, no "+-"), within long long; nothing otherwise.
+std::optional<long long> WholeNumberText(std::string_view s);
 // atof in the C locale: leading blanks, then the longest number prefix; 0.0 on none.
 double AtoF(std::string_view s);
 

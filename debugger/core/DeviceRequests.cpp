@@ -248,7 +248,7 @@ std::string SettingRefusal(const SetItem& item) {
     if ((item.dataType == 9 || item.dataType == 19) && item.value != 0 && item.value != 1)
         return "只能为0或1";
     if (!SettingCarries(item.dataType))
-        return kValueOutOfRange;
+        return kSettingTypeNotCarried;
     return CValueCodec(item.dataType, item.dataSize, item.number).Refusal(item.value);
 }
 

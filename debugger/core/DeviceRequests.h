@@ -96,8 +96,11 @@ double SentSettingValue(const SetItem& item);
 // value of, or a value whose bytes would show another number than the one typed.
 std::string ManualSetRefusal(const SetItem& item);
 // Why a value cannot go out in a settings download ("" when it can): a fraction for an integer
-// type, a double point other than 0 and 1, which has no byte, or a value its bytes would change.
+// type, a double point other than 0 and 1, which has no byte, a type the download carries no value
+// of, or a value its bytes would change.
 std::string SettingRefusal(const SetItem& item);
+// The refusal of a value of a type the settings download carries none of (it carries 3, 7, 9, 19).
+inline constexpr const char* kSettingTypeNotCarried = "该数据类型的定值不能下装!";
 
 CDeviceMessage ManualSet(std::uint8_t board, const std::vector<SetItem>& items);
 CDeviceMessage CancelEntry(std::uint8_t board, std::uint16_t device, std::uint16_t key);

@@ -57,24 +57,20 @@ bool CValueCodec::IsNumberText(std::string_view text) {
 CValueCodec::CValueCodec(std::uint8_t dataType, std::uint8_t dataSize, std::uint8_t number)
     : type_(dataType), size_(dataSize), length_(static_cast<std::size_t>(dataSize) * number) {}
 
+namespace {
+constexpr std::uint8_t kTypes[] = {3, 7, 9, 12, 17, 18, 19, 201, 202};
+} // namespace
+
+std::span<const std::uint8_t> CValueCodec::Types() {
+    return kTypes;
+}
+
 bool CValueCodec::HasNumbers() const {
-    if (size_ == 0 || length_ < size_)
+    if (size_ == 0 || length_ < size_ ||
+        std::find(std::begin(kTypes), std::end(kTypes), type_) == std::end(kTypes))
         return false;
-    switch (type_) {
-    case 3:
-    case 9:
-    case 12:
-    case 17:
-    case 18:
-    case 19:
-    case 201:
-    case 202:
-        return true;
-    case 7:
-        return size_ >= 4;
-    default:
-        return false;
-    }
+    // A float needs four bytes.
+    return type_ != 7 || size_ >= 4;
 }
 
 std::optional<double> CValueCodec::Number(const std::uint8_t* data, std::size_t len) const {
@@ -180,6 +176,9 @@ std::optional<CValueCodec::Bytes> CValueCodec::Encode(double value) const {
         break;
     case 12:
         PutLow(out, static_cast<std::uint64_t>(whole) << 3, size_);
+        // The sign runs through an element wider than the 64 bits written.
+        for (std::size_t i = 8; i < size_; ++i)
+            out[i] = whole < 0 ? 0xFF : 0;
         break;
     case 201:
         // Byte 4 and on are quality flags, not the number's sign.
@@ -207,6 +206,8 @@ std::optional<CValueCodec::Bytes> CValueCodec::Parse(std::string_view text, std:
             *why = message;
         return std::nullopt;
     };
+    if (HasNumbers() && !Editable())
+        return refuse(kValueElements);
     if (!IsNumberText(text))
         return refuse(kValueInvalid);
     const double value = platform::AtoF(text);

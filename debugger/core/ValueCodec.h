@@ -3,8 +3,9 @@
 // codec per data type and element width. The value texts, the grids' acceptance rule and the
 // request encoders all call it, so that what is typed, what goes out and what is shown agree.
 //
-// The number sits in the field's first element (data size bytes); the elements after it go out as
-// zeros and are not read. Per type:
+// The number sits in the field's first element (data size bytes); a field of more elements than
+// its text shows is not typed into, as the elements after the first would go out as zeros. Per
+// type:
 // - 3 and 17: unsigned; the texts show the low 16 bits, so 0..255 in one byte, 0..65535 in wider ones;
 // - 7: a 4-byte float shown with six decimals ("%f"); narrower elements hold no number. A typed
 //   float is accepted when the float, shown with the decimals typed (six at most), reads as typed,
@@ -18,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,7 @@ namespace quorvex {
 inline constexpr const char* kValueInvalid = "输入数值无效!";
 inline constexpr const char* kValueNotWhole = "输入数值无效!\n该条目只能输入整数";
 inline constexpr const char* kFloatPrecision = "输入数值超出浮点数的精度!";
+inline constexpr const char* kValueElements = "该条目含多个元素,不能修改!";
 // The question before a float goes out with more decimals than were typed.
 inline std::string FloatSentQuestion(const std::string& sent) {
     return "该数值将以" + sent + "发送,是否继续?";
@@ -43,8 +46,13 @@ public:
     std::size_t Width() const { return size_; }
     // The bytes of the whole field: data size x number.
     std::size_t Length() const { return length_; }
+    // The data types a number is read from and typed into.
+    static std::span<const std::uint8_t> Types();
     // Whether this type holds a number in this width.
     bool HasNumbers() const;
+    // Whether a typed number goes out in this field: it holds a number, and its text shows every
+    // byte the number is sent in (one element).
+    bool Editable() const { return HasNumbers() && length_ == size_; }
     bool IsWhole() const { return type_ != 7; }
 
     // The number text of a value (no quality marks), or nothing when the bytes hold no number of

@@ -31,6 +31,8 @@ std::string HistoryEventValueText(std::uint8_t dataType, std::uint8_t dataSize, 
 
 // The message of a typed value its field cannot hold, wherever it is refused.
 inline constexpr const char* kValueOutOfRange = "输入数值越限!";
+// The message of a typed 16-bit number (a start index, a fault number) beyond its field.
+inline constexpr const char* kWordOutOfRange = "请输入一个 0 和 65535 之间的整数。";
 
 // The number an echoed setting stands for, as the value codec reads it: unsigned integers, floats,
 // and double points (1 gives 0, 2 gives 1); 0 for anything else.

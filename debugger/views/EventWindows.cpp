@@ -6,6 +6,7 @@
 #include "debugger/model/AppRules.h"
 
 #include "debugger/core/LogFiles.h"
+#include "debugger/core/ValueText.h"
 
 #include "platform/Prompt.h"
 #include "platform/Text.h"
@@ -343,6 +344,16 @@ void CRemoteCmdQueryDlg::accept() {
 
 // ---- CWaveQueryDlg
 
+namespace {
+constexpr const char* kNofNotWhole = "请输入正整数。";
+
+void RefuseNof(QLineEdit* edit, const char* message) {
+    platform::MessageBox(message);
+    edit->setFocus();
+    edit->selectAll();
+}
+} // namespace
+
 CWaveQueryDlg::CWaveQueryDlg(const CUnitBoardArray& boards, QWidget* parent) : QDialog(parent) {
     setObjectName("CWaveQueryDlg");
     setWindowTitle("查询波形记录");
@@ -385,7 +396,21 @@ void CWaveQueryDlg::accept() {
     m_device = static_cast<std::uint16_t>(m_deviceCombo->currentText().toUInt());
     m_start = m_times.Start();
     m_end = m_times.End();
-    m_nof = static_cast<std::uint16_t>(platform::AtoLL(Ss(m_nofEdit->text())));
+    if (m_mode == 1) {
+        // The fault number goes in 16 bits: a text that is no such number is refused, not cut.
+        const auto nof = platform::WholeNumberText(Ss(m_nofEdit->text()));
+        if (!nof || *nof < 0) {
+            RefuseNof(m_nofEdit, kNofNotWhole);
+            return;
+        }
+        if (*nof > 0xFFFF) {
+            RefuseNof(m_nofEdit, kWordOutOfRange);
+            return;
+        }
+        m_nof = static_cast<std::uint16_t>(*nof);
+    } else {
+        m_nof = 0;
+    }
     QDialog::accept();
 }
 

@@ -243,7 +243,9 @@ bool CValueGrid::CheckTyped(int row, const std::string& text, double& value) {
         platform::MessageBox(ValueCheckMessage(check), "错误", platform::Icon::Error);
         return false;
     }
-    const std::string refusal = codec.Type() != 0 ? codec.Refusal(text) : std::string();
+    std::string refusal = codec.Type() != 0 ? codec.Refusal(text) : std::string();
+    if (refusal.empty() && m_refusalOf)
+        refusal = m_refusalOf(row, value);
     if (!refusal.empty()) {
         platform::MessageBox(refusal, "错误", platform::Icon::Error);
         return false;

@@ -83,6 +83,9 @@ public:
     PendingSink m_addPending;
     // The value codec of a row's entry (data type 0 when not known), for the check of typed values.
     std::function<CValueCodec(int row)> m_codecOf;
+    // Why the request the page sends cannot carry a value for a row's entry, "" when it can: the
+    // grid accepts only what that request sends.
+    std::function<std::string(int row, double value)> m_refusalOf;
     // Told the name of an entry whose open editor was closed by a refill that dropped the entry.
     std::function<void(const std::string& name)> m_onEditLost;
 

@@ -1,6 +1,7 @@
 #include "debugger/views/SelectDialogs.h"
 
 #include "debugger/core/NetCfg.h"
+#include "debugger/core/ValueText.h"
 
 #include "platform/Prompt.h"
 #include "platform/ui/DialogButtons.h"
@@ -209,7 +210,7 @@ void CTabSelDlg::accept() {
     const uint start = m_startEdit->text().trimmed().toUInt(&okStart);
     const uint count = m_countEdit->text().trimmed().toUInt(&okCount);
     if (!okStart || start > 0xFFFF) {
-        platform::MessageBox("请输入一个 0 和 65535 之间的整数。");
+        platform::MessageBox(kWordOutOfRange);
         return;
     }
     if (!okCount || count > 100) {

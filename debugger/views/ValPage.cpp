@@ -57,6 +57,15 @@ CValPage::CValPage(CQuorvexApp& app, std::uint8_t board, std::uint16_t device, Q
                 return CValueCodec(e.m_dataType, e.m_dataSize, e.m_number);
         return CValueCodec(0, 0);
     };
+    // The rule the download refuses by, so that the grid takes only what the download carries. An
+    // entry whose type is not known yet is checked by the download with the type it has then.
+    list_->m_refusalOf = [this](int row, double value) {
+        const std::uint16_t key = list_->RowKey(row);
+        for (const CDbEntry& e : app_.Data().m_entries)
+            if (e.m_address == device_ && e.m_key == key && e.m_dataType != 0)
+                return requests::SettingRefusal({0, key, e.m_dataType, e.m_dataSize, e.m_number, value});
+        return std::string();
+    };
     list_->m_onEditLost = [this](const std::string& name) { TellEditLost(app_, name); };
     layout->addWidget(list_);
     auto* row = new QHBoxLayout;

@@ -3,6 +3,7 @@
 #include "monitor/app/MarindleApp.h"
 #include "monitor/core/DevModel.h"
 #include "monitor/core/DevTime.h"
+#include "monitor/coreui/TypedDateEdit.h"
 #include "monitor/coreui/UnitTimeDlg.h"
 #include "monitor/model/MonitorTexts.h"
 #include "platform/Prompt.h"
@@ -49,19 +50,15 @@ CHistoryForm::CHistoryForm(CMarindleApp& app, int kind, std::uint16_t deviceKey)
     query_->setObjectName("button1015");
     wait_ = new QLabel(Qs(text::kQuerying), this);
     wait_->setObjectName("static1032");
-    fromDate_ = new QDateEdit(this);
-    fromDate_->setObjectName("date1030");
     // Any year can be typed: one the unit's time cannot carry is refused when querying.
-    fromDate_->setDisplayFormat("yyyy-MM-dd");
-    fromTime_ = new QTimeEdit(this);
+    fromDate_ = MakeTypedDateEdit(this);
+    fromDate_->setObjectName("date1030");
+    fromTime_ = MakeTypedTimeEdit(this);
     fromTime_->setObjectName("time1031");
-    fromTime_->setDisplayFormat("HH:mm:ss");
-    toDate_ = new QDateEdit(this);
+    toDate_ = MakeTypedDateEdit(this);
     toDate_->setObjectName("date1025");
-    toDate_->setDisplayFormat("yyyy-MM-dd");
-    toTime_ = new QTimeEdit(this);
+    toTime_ = MakeTypedTimeEdit(this);
     toTime_->setObjectName("time1026");
-    toTime_->setDisplayFormat("HH:mm:ss");
     auto* from = new QLabel(Qs("自"), this);
     from->setObjectName("static1034");
     auto* to = new QLabel(Qs("至"), this);
@@ -138,13 +135,12 @@ void CHistoryForm::Initialise(const std::string& title) {
 void CHistoryForm::Query() {
     if (!CheckFilters())
         return;
-    for (const QDateEdit* date : {fromDate_, toDate_}) {
-        const std::string refusal = TypedDateRefusal(date);
+    for (const std::string& refusal : {TypedDateRefusal(fromDate_), TypedTimeRefusal(fromTime_),
+                                       TypedDateRefusal(toDate_), TypedTimeRefusal(toTime_)})
         if (!refusal.empty()) {
             platform::MessageBox(refusal);
             return;
         }
-    }
     const std::time_t start = Start();
     const std::time_t end = End();
     const std::string error = CheckTimeRange(start, end);

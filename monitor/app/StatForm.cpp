@@ -4,6 +4,7 @@
 #include "monitor/app/MarindleApp.h"
 #include "monitor/app/TransferProgressDlg.h"
 #include "monitor/core/DevTime.h"
+#include "monitor/coreui/TypedDateEdit.h"
 #include "monitor/coreui/UnitTimeDlg.h"
 #include "monitor/model/MonitorTexts.h"
 #include "platform/Prompt.h"
@@ -44,16 +45,14 @@ CStatForm::CStatForm(CMarindleApp& app, std::uint16_t deviceKey)
     setObjectName("CStatForm");
     QLabel* caption = MakeCaption();
     auto makeDate = [this](const char* name) {
-        auto* d = new QDateEdit(this);
-        d->setObjectName(name);
         // Any year can be typed: one the unit's time cannot carry is refused when querying.
-        d->setDisplayFormat("yyyy-MM-dd");
+        QDateEdit* d = MakeTypedDateEdit(this);
+        d->setObjectName(name);
         return d;
     };
     auto makeTime = [this](const char* name) {
-        auto* t = new QTimeEdit(this);
+        QTimeEdit* t = MakeTypedTimeEdit(this);
         t->setObjectName(name);
-        t->setDisplayFormat("HH:mm:ss");
         return t;
     };
     startDate_ = makeDate("date1030");
@@ -153,13 +152,12 @@ void CStatForm::Query() {
         platform::MessageBox("当前正有命令在执行。");
         return;
     }
-    for (const QDateEdit* date : {startDate_, endDate_}) {
-        const std::string refusal = TypedDateRefusal(date);
+    for (const std::string& refusal : {TypedDateRefusal(startDate_), TypedTimeRefusal(startTime_),
+                                       TypedDateRefusal(endDate_), TypedTimeRefusal(endTime_)})
         if (!refusal.empty()) {
             platform::MessageBox(refusal);
             return;
         }
-    }
     std::set<int> selected;
     for (const QModelIndex& index : list_->selectionModel()->selectedRows())
         selected.insert(index.row());

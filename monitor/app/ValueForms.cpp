@@ -30,6 +30,14 @@ namespace marindle {
 
 namespace {
 const QColor kPendingColour(190, 0, 0);
+
+// Whether a value is typed at all, and the bytes its text does not show are known from a reading
+// of the device.
+bool ReadingCoversHidden(const CEntryRecord& e) {
+    return GenericValueEditable(e.dataType, e.dataSize, e.number) &&
+           (!GenericValueNeedsReading(e.dataType, e.dataSize, e.number) ||
+            e.reading.size() == GenericValueLength(e.dataType, e.dataSize, e.number));
+}
 } // namespace
 
 // ---- in-place editors ----
@@ -127,7 +135,10 @@ bool CValueForm::BeginEdit(int row, int column) {
     if (column != valueColumn_ || row < 0 || row >= list_->rowCount())
         return false;
     QTableWidgetItem* item = list_->item(row, column);
-    if (!item || item->text().isEmpty() || !RowEditable(row) || !EntryOf(row))
+    const CEntryRecord* e = EntryOf(row);
+    // A value of a description no text is parsed into is not edited, and one whose text shows only
+    // its first element only over a whole reading, which gives the other elements their bytes.
+    if (!item || item->text().isEmpty() || !RowEditable(row) || !e || !ReadingCoversHidden(*e))
         return false;
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     list_->editItem(item);
@@ -183,8 +194,9 @@ bool CValueForm::eventFilter(QObject* watched, QEvent* event) {
 bool CValueForm::PendingValuesFit() {
     for (int row : pending_.Sorted()) {
         const CEntryRecord* e = EntryOf(row);
-        if (e && !GenericValueFits(e->actualValue, e->dataType, e->dataSize, e->number,
-                                   e->precision2.empty() ? 3 : platform::AtoI(e->precision2))) {
+        if (e && (!GenericValueFits(e->actualValue, e->dataType, e->dataSize, e->number,
+                                    e->precision2.empty() ? 3 : platform::AtoI(e->precision2)) ||
+                  !ReadingCoversHidden(*e))) {
             // Nothing goes: the row is shown to the user, who corrects or withdraws it.
             list_->setCurrentCell(row, valueColumn_);
             platform::MessageBox(text::kValueOutOfRange);
@@ -209,7 +221,7 @@ void CValueForm::SendManualSet() {
         if (!e)
             continue;
         values.push_back({rows_[row].device, rows_[row].entryKey, Gdd{e->dataType, e->dataSize, e->number},
-                          e->actualValue});
+                          e->actualValue, e->reading});
     }
     if (!values.empty())
         app_.link.SendRequest(CManualSetMsg(values));
@@ -332,7 +344,7 @@ int CProtForm::SendStep(std::uint8_t inf) {
     std::vector<WriteItem> items;
     for (int row : pending_.Sorted())
         if (const CEntryRecord* e = EntryOf(row))
-            items.push_back({e->key, Gdd{e->dataType, e->dataSize, e->number}, e->actualValue});
+            items.push_back({e->key, Gdd{e->dataType, e->dataSize, e->number}, e->actualValue, e->reading});
     return app_.link.SendSettingsWrite(*d, inf, items);
 }
 
@@ -696,7 +708,8 @@ void CTabForm::Requery() {
         platform::MessageBox("请输入起始序号。");
         return;
     }
-    const long long value = platform::AtoLL(text);
+    // Digits only: "12abc" or "1e3" would otherwise ask for another start than the one typed.
+    const long long value = platform::WholeNumberText(text).value_or(-1);
     if (value < 0 || value > 60000) {
         startEdit_->setFocus();
         startEdit_->selectAll();

@@ -1,11 +1,25 @@
 #include "monitor/core/DevModel.h"
 
+#include "monitor/core/GenericValue.h"
+
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
 
 namespace marindle {
+
+void CEntryRecord::TakeReading(std::uint8_t type, std::uint8_t size, std::uint8_t number,
+                               const std::uint8_t* value, std::size_t available) {
+    dataType = type;
+    dataSize = size;
+    this->number = number;
+    const std::size_t length = GenericValueLength(type, size, number);
+    if (value && available >= length)
+        reading.assign(value, value + length);
+    else
+        reading.clear();
+}
 
 CEntryRecord* CGroupRecord::FindEntry(std::uint16_t key) const {
     for (const auto& e : entries_)

@@ -27,6 +27,10 @@ public:
     explicit CEntryRecord(std::uint16_t key) : key(key) {}
     virtual ~CEntryRecord() = default;
 
+    // Records a reading's description and value bytes (none when fewer are available than it has).
+    void TakeReading(std::uint8_t type, std::uint8_t size, std::uint8_t number, const std::uint8_t* value,
+                     std::size_t available);
+
     std::uint8_t GroupNumber() const { return KeyGroup(key); }
     std::uint8_t EntryNumber() const { return KeyEntry(key); }
 
@@ -38,8 +42,11 @@ public:
     std::string dimension;
     std::string actualValue;
     std::uint8_t dataType = 0, dataSize = 0, number = 0; // of the last value seen
-    int manualSet = 0;                                   // the unit confirmed a manual setting
-    int editFlag = 0; // an edited value waits: received values do not replace the text
+    // The value bytes of the last reading, of that type, size and number: a typed value of several
+    // elements shows only the first, and sends the others as the device gave them.
+    std::vector<std::uint8_t> reading;
+    int manualSet = 0; // the unit confirmed a manual setting
+    int editFlag = 0;  // an edited value waits: received values do not replace the text
 };
 
 class CGroupRecord {

@@ -195,7 +195,8 @@ CManualSetMsg::CManualSetMsg(const std::vector<ManualValue>& values) {
     for (std::size_t i = 0; i < n; ++i) {
         const ManualValue& v = values[i];
         Put16(v.device);
-        PutValueItem(v.entryKey, v.gdd, ParseGenericValue(v.text, v.gdd.type, v.gdd.size, v.gdd.number));
+        PutValueItem(v.entryKey, v.gdd,
+                     ParseGenericValue(v.text, v.gdd.type, v.gdd.size, v.gdd.number, v.reading));
     }
 }
 
@@ -312,7 +313,7 @@ CSettingsWriteMsg::CSettingsWriteMsg(std::uint8_t b, std::uint16_t device, std::
     for (std::size_t i = 0; i < n; ++i) {
         const WriteItem& it = items[i];
         PutValueItem(it.entryKey, it.gdd,
-                     ParseGenericValue(it.text, it.gdd.type, it.gdd.size, it.gdd.number));
+                     ParseGenericValue(it.text, it.gdd.type, it.gdd.size, it.gdd.number, it.reading));
     }
 }
 

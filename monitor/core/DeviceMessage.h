@@ -153,6 +153,7 @@ struct ManualValue {
     std::uint16_t entryKey = 0;
     Gdd gdd;
     std::string text;
+    std::vector<std::uint8_t> reading{}; // the entry's last value bytes: the elements not typed
 };
 // One entry named by (device, entry key).
 struct EntryRef {
@@ -217,6 +218,7 @@ struct WriteItem {
     std::uint16_t entryKey = 0;
     Gdd gdd;
     std::string text;
+    std::vector<std::uint8_t> reading{}; // the entry's last value bytes: the elements not typed
 };
 // "下装定值": INF 249 write with confirmation, 250 write with execution. NGD counts data sets in six
 // bits, so at most 63 items go (the settings window refuses more before it sends).

@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -61,26 +62,9 @@ void PutFloat(std::vector<std::uint8_t>& out, double d) {
     std::memcpy(out.data(), &f, 4);
 }
 
-// The whole text as a decimal integer with an optional sign, or nothing.
+// The whole text as a decimal integer with one optional sign, or nothing ("+-0" is no number).
 std::optional<long long> WholeNumber(std::string_view s) {
-    if (!s.empty() && s.front() == '+')
-        s.remove_prefix(1);
-    long long v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
-        return std::nullopt;
-    return v;
-}
-
-// The whole text as a decimal real, or nothing.
-std::optional<double> RealNumber(std::string_view s) {
-    if (!s.empty() && s.front() == '+')
-        s.remove_prefix(1);
-    double v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
-        return std::nullopt;
-    return v;
+    return platform::WholeNumberText(s);
 }
 
 int HexDigit(char c) {
@@ -109,10 +93,66 @@ unsigned BitStringMask(std::size_t bits, std::size_t i) {
     return bits >= 8 * (i + 1) ? 0xFFu : bits <= 8 * i ? 0u : (1u << (bits - 8 * i)) - 1u;
 }
 
-// Whether a real shows as exactly itself with that many decimals: 0.125 with three, 1e-50 with none.
-bool ShowsExactly(double v, int decimals) {
-    const auto shown = RealNumber(platform::StrFormat("%.*f", decimals, v));
-    return shown && *shown == v;
+// A decimal text ("-12.5", "+1e3") written with that many decimals, digit for digit as typed and
+// never through a binary real, or nothing when it is no number or has digits beyond them:
+// "9007199254740993" stays itself where a double would make it 9007199254740992.
+std::optional<std::string> FixedText(std::string_view s, int decimals) {
+    std::string sign;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        if (s.front() == '-')
+            sign = "-";
+        s.remove_prefix(1);
+    }
+    std::string digits;
+    long long exponent = 0; // the value is digits x 10^exponent
+    bool point = false, any = false;
+    std::size_t i = 0;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') {
+            digits += c;
+            any = true;
+            if (point)
+                --exponent;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!any)
+        return std::nullopt;
+    if (i < s.size()) {
+        if (s[i] != 'e' && s[i] != 'E')
+            return std::nullopt;
+        const auto e = WholeNumber(s.substr(i + 1));
+        // Beyond this the number is no float's and no double's.
+        if (!e || *e > 400 || *e < -400)
+            return std::nullopt;
+        exponent += *e;
+    }
+    if (exponent > 0)
+        digits.append(static_cast<std::size_t>(exponent), '0');
+    else
+        while (exponent < -decimals) {
+            if (digits.empty())
+                break;
+            if (digits.back() != '0')
+                return std::nullopt;
+            digits.pop_back();
+            ++exponent;
+        }
+    // digits x 10^exponent with -decimals <= exponent <= 0 (or all digits gone: zero).
+    const std::size_t fraction =
+        digits.empty() ? 0 : static_cast<std::size_t>(-std::min<long long>(exponent, 0));
+    if (digits.size() <= fraction)
+        digits.insert(0, fraction - digits.size() + 1, '0');
+    std::string whole = digits.substr(0, digits.size() - fraction);
+    std::string frac = digits.substr(digits.size() - fraction);
+    while (whole.size() > 1 && whole.front() == '0')
+        whole.erase(0, 1);
+    frac.append(static_cast<std::size_t>(decimals) - frac.size(), '0');
+    return sign + whole + (decimals > 0 ? "." + frac : std::string());
 }
 
 // Two hexadecimal texts of the same number, whatever their case and leading zeros.
@@ -168,9 +208,13 @@ std::string TextOrIntegerText(std::uint8_t type, std::uint8_t size, std::uint8_t
         const std::size_t bytes = (len + 7) / 8;
         if (bytes > available)
             return {};
+        static constexpr char kDigits[] = "0123456789abcdef";
         std::string s;
-        for (std::size_t i = bytes; i-- > 0;)
-            s += platform::StrFormat("%02x", v[i]);
+        s.reserve(2 * bytes + 1);
+        for (std::size_t i = bytes; i-- > 0;) {
+            s += kDigits[v[i] >> 4];
+            s += kDigits[v[i] & 15];
+        }
         return s + "H";
     }
     case 3:
@@ -291,16 +335,15 @@ namespace {
 
 // A bit string typed as hexadecimal ("1FH"): two digits a byte from the last, each pair read up
 // to its first character that is no hexadecimal digit.
-void ParseBitString(std::string_view text, std::vector<std::uint8_t>& out) {
-    std::string rest(text);
+void ParseBitString(std::string_view rest, std::vector<std::uint8_t>& out) {
     if (!rest.empty() && rest.back() == 'H')
-        rest.pop_back();
+        rest.remove_suffix(1);
     for (auto& byte : out) {
         if (rest.empty())
             break;
         const std::size_t take = std::min<std::size_t>(2, rest.size());
-        const std::string pair = rest.substr(rest.size() - take);
-        rest.erase(rest.size() - take);
+        const std::string_view pair = rest.substr(rest.size() - take);
+        rest.remove_suffix(take);
         int value = -1;
         for (char c : pair) {
             const int d = HexDigit(c);
@@ -324,101 +367,202 @@ std::uint32_t BcdDigits(std::string_view text) {
 
 } // namespace
 
-std::vector<std::uint8_t> ParseGenericValue(std::string_view text, std::uint8_t type, std::uint8_t size,
-                                            std::uint8_t number) {
-    std::vector<std::uint8_t> out(GenericValueLength(type, size, number), 0);
-    switch (type) {
-    case 2:
-        ParseBitString(text, out);
-        break;
-    case 3:
-        if (size == 1 && number == 4) {
-            // An address, written as it is shown: the most significant byte first.
-            if (const auto address = ParseDottedAddress(text))
-                for (std::size_t i = 0; i < 4; ++i)
-                    out[i] = static_cast<std::uint8_t>(*address >> (8 * (3 - i)));
-            break;
-        }
-        if (size == 1 || size == 2 || size == 4)
-            // Two one-byte elements are read back as one 16-bit number.
-            PutInt(out, size == 1 && number == 2 ? 2 : size,
-                   static_cast<std::uint64_t>(platform::AtoLL(text)));
-        break;
-    case 4:
-        if (size == 1 || size == 2 || size == 4)
-            PutInt(out, size, static_cast<std::uint64_t>(platform::AtoLL(text)));
-        break;
-    case 6:
-    case 7:
-        if (size == 4 && out.size() >= 4)
-            PutFloat(out, platform::AtoF(text));
-        break;
-    case 8:
-        // An 8-byte real goes as the IEEE double it is read as.
-        if (size == 8 && out.size() >= 8) {
-            const double d = platform::AtoF(text);
-            std::memcpy(out.data(), &d, 8);
-        }
-        break;
-    case 9:
-    case 18:
-    case 19:
-    case 203:
-    case 204:
-        if (size != 0 && !out.empty())
-            out[0] = text == "合" ? 2 : text == "分" ? 1 : 0;
-        break;
-    case 10:
-        if (size != 0 && !out.empty())
-            out[0] = text == "1" ? 1 : 0;
-        break;
-    case 12:
-        if (size == 2 && out.size() >= 2)
-            PutInt(out, 2, static_cast<std::uint64_t>(platform::AtoLL(text)) * 8);
-        break;
-    case 20:
-    case 205:
-        if (size >= 5 && out.size() >= 4)
-            PutFloat(out, platform::AtoF(text));
-        break;
-    case 201:
-        if (size == 5 && out.size() >= 4)
-            PutInt(out, 4, static_cast<std::uint64_t>(platform::AtoLL(text)));
-        break;
-    case 202:
-        if (!text.empty() && out.size() >= 3)
-            PutInt(out, 3, BcdDigits(text));
-        break;
-    default:
-        break;
+namespace {
+
+using Out = std::vector<std::uint8_t>;
+
+void ParseBits(std::string_view text, std::uint8_t, std::uint8_t, Out& out) {
+    ParseBitString(text, out);
+}
+
+void ParseUnsigned(std::string_view text, std::uint8_t size, std::uint8_t number, Out& out) {
+    if (size == 1 && number == 4) {
+        // An address, written as it is shown: the most significant byte first.
+        if (const auto address = ParseDottedAddress(text))
+            for (std::size_t i = 0; i < 4; ++i)
+                out[i] = static_cast<std::uint8_t>(*address >> (8 * (3 - i)));
+        return;
     }
+    if (size == 1 || size == 2 || size == 4)
+        // Two one-byte elements are read back as one 16-bit number.
+        PutInt(out, size == 1 && number == 2 ? 2 : size, static_cast<std::uint64_t>(platform::AtoLL(text)));
+}
+
+void ParseSigned(std::string_view text, std::uint8_t size, std::uint8_t, Out& out) {
+    if (size == 1 || size == 2 || size == 4)
+        PutInt(out, size, static_cast<std::uint64_t>(platform::AtoLL(text)));
+}
+
+void ParseFloat(std::string_view text, std::uint8_t size, std::uint8_t, Out& out) {
+    if (size == 4 && out.size() >= 4)
+        PutFloat(out, platform::AtoF(text));
+}
+
+// An 8-byte real goes as the IEEE double it is read as.
+void ParseDouble(std::string_view text, std::uint8_t size, std::uint8_t, Out& out) {
+    if (size == 8 && out.size() >= 8) {
+        const double d = platform::AtoF(text);
+        std::memcpy(out.data(), &d, 8);
+    }
+}
+
+void ParseDoublePoint(std::string_view text, std::uint8_t size, std::uint8_t, Out& out) {
+    if (size != 0 && !out.empty())
+        out[0] = text == "合" ? 2 : text == "分" ? 1 : 0;
+}
+
+void ParseSinglePoint(std::string_view text, std::uint8_t size, std::uint8_t, Out& out) {
+    if (size != 0 && !out.empty())
+        out[0] = text == "1" ? 1 : 0;
+}
+
+void ParseMeasurand(std::string_view text, std::uint8_t size, std::uint8_t, Out& out) {
+    if (size == 2 && out.size() >= 2)
+        PutInt(out, 2, static_cast<std::uint64_t>(platform::AtoLL(text)) * 8);
+}
+
+// A float in bytes 0-3 of a field of five bytes or more (the rest is quality and time).
+void ParseQualifiedFloat(std::string_view text, std::uint8_t size, std::uint8_t, Out& out) {
+    if (size >= 5 && out.size() >= 4)
+        PutFloat(out, platform::AtoF(text));
+}
+
+void ParseCounter(std::string_view text, std::uint8_t size, std::uint8_t, Out& out) {
+    if (size == 5 && out.size() >= 4)
+        PutInt(out, 4, static_cast<std::uint64_t>(platform::AtoLL(text)));
+}
+
+void ParseBcd(std::string_view text, std::uint8_t, std::uint8_t, Out& out) {
+    if (!text.empty() && out.size() >= 3)
+        PutInt(out, 3, BcdDigits(text));
+}
+
+struct TypeParser {
+    std::uint8_t type;
+    // Whether a value of that data size holds what the text is parsed into (number >= 1).
+    bool (*takes)(std::uint8_t size, std::uint8_t number);
+    void (*parse)(std::string_view, std::uint8_t size, std::uint8_t number, Out&);
+};
+
+bool AnySize(std::uint8_t size, std::uint8_t) {
+    return size >= 1;
+}
+bool UnsignedSize(std::uint8_t size, std::uint8_t number) {
+    return size == 1 ? number == 1 || number == 2 || number == 4 : size == 2 || size == 4;
+}
+bool IntegerSize(std::uint8_t size, std::uint8_t) {
+    return size == 1 || size == 2 || size == 4;
+}
+template <std::uint8_t N> bool SizeIs(std::uint8_t size, std::uint8_t) {
+    return size == N;
+}
+bool QualifiedSize(std::uint8_t size, std::uint8_t) {
+    return size >= 5;
+}
+// Six digits in bytes 0-2 of the first element, shown when the value has eight bytes.
+bool BcdSize(std::uint8_t size, std::uint8_t number) {
+    return size >= 3 && static_cast<std::size_t>(size) * number >= 8;
+}
+
+// Every data type a text is parsed for, and the sizes it is parsed in; any other goes out as zeros
+// and is never accepted.
+constexpr TypeParser kParsers[] = {
+    {2, AnySize, ParseBits},
+    {3, UnsignedSize, ParseUnsigned},
+    {4, IntegerSize, ParseSigned},
+    {6, SizeIs<4>, ParseFloat},
+    {7, SizeIs<4>, ParseFloat},
+    {8, SizeIs<8>, ParseDouble},
+    {9, AnySize, ParseDoublePoint},
+    {10, AnySize, ParseSinglePoint},
+    {12, SizeIs<2>, ParseMeasurand},
+    {18, AnySize, ParseDoublePoint},
+    {19, AnySize, ParseDoublePoint},
+    {20, QualifiedSize, ParseQualifiedFloat},
+    {201, SizeIs<5>, ParseCounter},
+    {202, BcdSize, ParseBcd},
+    {203, AnySize, ParseDoublePoint},
+    {204, AnySize, ParseDoublePoint},
+    {205, QualifiedSize, ParseQualifiedFloat},
+};
+
+constexpr auto kParsedTypes = [] {
+    std::array<std::uint8_t, std::size(kParsers)> types{};
+    for (std::size_t i = 0; i < types.size(); ++i)
+        types[i] = kParsers[i].type;
+    return types;
+}();
+
+const TypeParser* ParserOf(std::uint8_t type) {
+    for (const TypeParser& p : kParsers)
+        if (p.type == type)
+            return &p;
+    return nullptr;
+}
+
+} // namespace
+
+std::span<const std::uint8_t> ParsedGenericTypes() {
+    return kParsedTypes;
+}
+
+bool GenericValueEditable(std::uint8_t type, std::uint8_t size, std::uint8_t number) {
+    const TypeParser* p = ParserOf(type);
+    return p && number >= 1 && p->takes(size, number);
+}
+
+std::size_t GenericValueShownLength(std::uint8_t type, std::uint8_t size, std::uint8_t number) {
+    const std::size_t len = GenericValueLength(type, size, number);
+    if (type == 1 || type == 2 || (type == 3 && size == 1 && (number == 2 || number == 4)))
+        return len;
+    return std::min<std::size_t>(size, len);
+}
+
+bool GenericValueNeedsReading(std::uint8_t type, std::uint8_t size, std::uint8_t number) {
+    return GenericValueShownLength(type, size, number) < GenericValueLength(type, size, number);
+}
+
+std::vector<std::uint8_t> ParseGenericValue(std::string_view text, std::uint8_t type, std::uint8_t size,
+                                            std::uint8_t number, std::span<const std::uint8_t> reading) {
+    std::vector<std::uint8_t> out(GenericValueLength(type, size, number), 0);
+    if (GenericValueEditable(type, size, number))
+        ParserOf(type)->parse(text, size, number, out);
+    if (reading.size() == out.size())
+        for (std::size_t i = GenericValueShownLength(type, size, number); i < out.size(); ++i)
+            out[i] = reading[i];
     return out;
 }
 
 bool GenericValueFits(std::string_view text, std::uint8_t type, std::uint8_t size, std::uint8_t number,
                       int decimals) {
+    return GenericValueSentAsTyped(text, type, size, number, ParseGenericValue(text, type, size, number),
+                                   decimals);
+}
+
+bool GenericValueSentAsTyped(std::string_view text, std::uint8_t type, std::uint8_t size, std::uint8_t number,
+                             const std::vector<std::uint8_t>& bytes, int decimals) {
     // The value is encoded as it would go out and read back as the device reads it; it fits
-    // only when that reading is the value typed.
-    const std::vector<std::uint8_t> bytes = ParseGenericValue(text, type, size, number);
+    // only when that reading is the value typed. Numbers are typed without blanks around them.
+    if (!GenericValueEditable(type, size, number) || bytes.size() != GenericValueLength(type, size, number))
+        return false;
     const std::string back = FormatGenericValue(type, size, number, bytes.data(), bytes.size(), 3);
-    const std::string typed = platform::Trim(text);
     switch (type) {
     case 3:
         if (size == 1 && number == 4)
-            return !back.empty() && back == typed;
+            return !back.empty() && back == text;
         [[fallthrough]];
     case 4:
     case 12:
     case 201: {
-        const auto want = WholeNumber(typed);
+        const auto want = WholeNumber(text);
         const auto got = WholeNumber(back);
         return want && got && *want == *got;
     }
     case 202: {
         // Decimal digits only: any other character would make a nibble that is no digit.
-        if (typed.empty() || typed.find_first_not_of("0123456789") != std::string::npos)
+        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
             return false;
-        const auto want = WholeNumber(typed);
+        const auto want = WholeNumber(text);
         const auto got = WholeNumber(back);
         return want && got && *want == *got;
     }
@@ -428,7 +572,7 @@ bool GenericValueFits(std::string_view text, std::uint8_t type, std::uint8_t siz
         for (std::size_t i = 0; i < bytes.size(); ++i)
             if (bytes[i] & ~BitStringMask(bits, i))
                 return false;
-        return HexDigits(typed) && HexDigits(back) && SameHex(typed, back);
+        return HexDigits(text) && HexDigits(back) && SameHex(text, back);
     }
     case 6:
     case 7:
@@ -436,19 +580,23 @@ bool GenericValueFits(std::string_view text, std::uint8_t type, std::uint8_t siz
     case 205: {
         // The value must show as itself with the page's decimals, and so must the float sent:
         // 16777217 would go as 16777216, 1e-50 as 0, and 1.2345 shows as 1.235 with three.
-        const auto want = RealNumber(typed);
-        if (!want || back.empty() || !std::isfinite(*want))
+        // The decimals the text is shown with: 3 for a number the page has no format of.
+        const int shown = decimals >= 0 && decimals <= 5 && decimals != 3 ? decimals : 3;
+        const auto want = FixedText(text, shown);
+        if (!want || back.empty())
             return false;
-        const int shown = std::clamp(decimals, 0, 5);
         float sent;
         std::memcpy(&sent, bytes.data(), 4);
-        return ShowsExactly(*want, shown) && std::isfinite(sent) &&
-               platform::StrFormat("%.*f", shown, static_cast<double>(sent)) ==
-                   platform::StrFormat("%.*f", shown, *want);
+        return std::isfinite(sent) && platform::StrFormat("%.*f", shown, static_cast<double>(sent)) == *want;
     }
     case 8: {
-        const auto want = RealNumber(typed);
-        return want && !back.empty() && std::isfinite(*want);
+        // Shown with six decimals: the double sent must show as the text typed.
+        const auto want = FixedText(text, 6);
+        if (!want || back.empty())
+            return false;
+        double sent;
+        std::memcpy(&sent, bytes.data(), 8);
+        return std::isfinite(sent) && back == *want;
     }
     default:
         // Texts and states: what is read back must be what was typed.

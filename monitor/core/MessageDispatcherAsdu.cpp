@@ -69,8 +69,12 @@ void CMessageDispatcher::OnSpontaneousValues(const AsduContext& a, std::string& 
         caption, [&](std::size_t off, const Gdd& gdd, const std::uint8_t* value, std::size_t vlen) {
             const std::uint16_t gin = r.U16(off);
             const std::string text = FormatGenericValue(gdd.type, gdd.size, gdd.number, value, vlen, 3);
-            if (CEntryRecord* e = a.d.FindEntry(gin))
+            if (CEntryRecord* e = a.d.FindEntry(gin)) {
                 e->actualValue = text;
+                // A spontaneous value of the entry's own description is its latest reading too.
+                if (gdd.type == e->dataType && gdd.size == e->dataSize && gdd.number == e->number)
+                    e->TakeReading(gdd.type, gdd.size, gdd.number, value, vlen);
+            }
             std::uint16_t ms = 0;
             const std::time_t t = EventTimeOfValue(gdd.type, value, r.Left(off + 6), &ms);
             if (IWarnView* v = windows_.WarnView())
@@ -89,9 +93,7 @@ void CMessageDispatcher::OnInterrogationValues(const AsduContext& a, std::string
     r.ForEachAsduItem(
         caption, [&](std::size_t off, const Gdd& gdd, const std::uint8_t* value, std::size_t vlen) {
             if (CEntryRecord* e = a.d.FindEntry(r.U16(off))) {
-                e->dataType = gdd.type;
-                e->dataSize = gdd.size;
-                e->number = gdd.number;
+                e->TakeReading(gdd.type, gdd.size, gdd.number, value, vlen);
                 if (!e->editFlag)
                     e->actualValue = FormatGenericValue(gdd.type, gdd.size, gdd.number, value, vlen, 3);
             }
@@ -263,9 +265,7 @@ void CMessageDispatcher::StoreReadItem(CDeviceRecord& d, std::uint16_t gin, cons
         break;
     case CDeviceRecord::kValues:
         if (CEntryRecord* v = d.FindEntry(gin)) {
-            v->dataType = type;
-            v->dataSize = size;
-            v->number = number;
+            v->TakeReading(type, size, number, value, vlen);
             if (!v->editFlag)
                 v->actualValue = whole(v->precision2.empty() ? 3 : platform::AtoI(v->precision2));
         }

@@ -69,8 +69,11 @@ void CMessageDispatcher::RefTableEvents(const RefTablePart& part, std::string& c
         std::string name;
         if (d) {
             name = d->name;
-            if (CEntryRecord* e = d->FindEntry(key))
+            if (CEntryRecord* e = d->FindEntry(key)) {
                 e->actualValue = text;
+                if (gdd.type == e->dataType && gdd.size == e->dataSize && gdd.number == e->number)
+                    e->TakeReading(gdd.type, gdd.size, gdd.number, value, available);
+            }
         }
         std::uint16_t ms = 0;
         const std::time_t t = EventTimeOfValue(gdd.type, value, available, &ms);
@@ -85,14 +88,12 @@ void CMessageDispatcher::RefTableValues(const RefTablePart& part, std::string& c
     caption = "引用表监视 实际值";
     const bool complete =
         part.ForEach(caption, [&](std::uint16_t address, std::uint16_t key, const Gdd& gdd,
-                                  const std::uint8_t*, std::size_t, const std::string& text) {
+                                  const std::uint8_t* value, std::size_t available, const std::string& text) {
             CDeviceRecord* d = model_.FindDevice(address);
             if (!d)
                 return false;
             if (CEntryRecord* e = d->FindEntry(key)) {
-                e->dataType = gdd.type;
-                e->dataSize = gdd.size;
-                e->number = gdd.number;
+                e->TakeReading(gdd.type, gdd.size, gdd.number, value, available);
                 if (!e->editFlag)
                     e->actualValue = text;
             }

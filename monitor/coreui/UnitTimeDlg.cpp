@@ -3,12 +3,11 @@
 #include "monitor/core/ClockCommands.h"
 #include "monitor/core/DeviceLink.h"
 #include "monitor/core/DevTime.h"
+#include "monitor/coreui/TypedDateEdit.h"
 #include "platform/Prompt.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/WidgetPrompt.h"
 #include "unitlink/UnitTime.h"
-
-#include <array>
 
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -23,14 +22,11 @@ namespace marindle {
 CUnitTimeDlg::CUnitTimeDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(Qs("设置通讯装置时间"));
     setObjectName("CUnitTimeDlg");
-    date_ = new QDateEdit(this);
+    date_ = MakeTypedDateEdit(this);
     date_->setObjectName("date1049");
     date_->setCalendarPopup(true);
-    // Any year can be typed, so that one the unit cannot carry is refused as typed.
-    date_->setDisplayFormat("yyyy-MM-dd");
-    time_ = new QTimeEdit(this);
+    time_ = MakeTypedTimeEdit(this);
     time_->setObjectName("time1050");
-    time_->setDisplayFormat("HH:mm:ss");
     auto* form = new QFormLayout();
     form->addRow(Qs("日期"), date_);
     form->addRow(Qs("时间"), time_);
@@ -49,7 +45,9 @@ int CUnitTimeDlg::DoModal() {
 }
 
 void CUnitTimeDlg::accept() {
-    const std::string refusal = TypedDateRefusal(date_);
+    std::string refusal = TypedDateRefusal(date_);
+    if (refusal.empty())
+        refusal = TypedTimeRefusal(time_);
     if (!refusal.empty()) {
         platform::MessageBox(refusal);
         return;
@@ -63,17 +61,6 @@ void CUnitTimeDlg::accept() {
     m_time = MakeLocalTime(today.tm_year + 1900, today.tm_mon + 1, today.tm_mday, t.hour(), t.minute(),
                            t.second());
     QDialog::accept();
-}
-
-std::string TypedDateRefusal(const QDateEdit* edit) {
-    const QStringList parts = edit->text().trimmed().split('-');
-    std::array<std::string, 6> texts = {"", "", "", "0", "0", "0"};
-    for (qsizetype i = 0; i < 3 && i < parts.size(); ++i)
-        texts[static_cast<std::size_t>(i)] = platform::Ss(parts[i]);
-    if (parts.size() != 3)
-        texts[1] = "";
-    std::array<int, 6> values{};
-    return unitlink::UnitTimeTextsRefusal(texts, values);
 }
 
 int SetCustomClock(CDeviceLink& link, QWidget* parent) {

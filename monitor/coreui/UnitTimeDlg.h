@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <string>
 
+#include "monitor/coreui/TypedDateEdit.h"
+
 class QDateEdit;
 class QTimeEdit;
 class QWidget;
@@ -29,11 +31,6 @@ private:
     QDateEdit* date_ = nullptr; // control 1049
     QTimeEdit* time_ = nullptr; // control 1050
 };
-
-// Why the date a date editor shows ("yyyy-MM-dd") cannot go to the unit, "" when it can: its year
-// outside 2000-2099, a month or a day outside its range, or a text that is no date. The editor
-// keeps what was typed, so a refused date is told, not replaced by the one held before.
-std::string TypedDateRefusal(const QDateEdit* edit);
 
 // "自定义时钟": the dialog, then the chosen date and time of day go to the unit. 1 when sent.
 int SetCustomClock(CDeviceLink& link, QWidget* parent = nullptr);

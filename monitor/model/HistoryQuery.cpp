@@ -38,13 +38,14 @@ bool ParseNof(const std::string& text, std::uint16_t& nof, std::string& message)
         message = "请输入NOF。";
         return false;
     }
-    const long long v = platform::AtoLL(text);
-    if (v < 0 || v > 0xFFFF) {
-        // A NOF above the 16 bits of the request would be sent cut; it is refused as well.
+    // Digits only, within the 16 bits of the request: "12abc" or 70000 would be sent as another
+    // number.
+    const auto v = platform::WholeNumberText(text);
+    if (!v || *v < 0 || *v > 0xFFFF) {
         message = "请输入正整数。";
         return false;
     }
-    nof = static_cast<std::uint16_t>(v);
+    nof = static_cast<std::uint16_t>(*v);
     return true;
 }
 

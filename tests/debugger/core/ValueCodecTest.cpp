@@ -85,6 +85,14 @@ TEST(ValueCodecTest, EveryBytePatternShowsATextThatTypesBackToItsBytes) {
             const auto canonical = codec.Canonical(b);
             if (!canonical)
                 continue; // no number: a BCD nibble above 9, a double point of 0 or 3, an infinity
+            if (!codec.Editable()) {
+                // The elements after the first are not shown: no text goes out in their place.
+                std::string why;
+                ASSERT_TRUE(text) << Name(f);
+                EXPECT_FALSE(codec.Parse(*text, &why)) << Name(f) << " " << *text;
+                EXPECT_EQ(why, kValueElements) << Name(f);
+                continue;
+            }
             ++typable;
             ASSERT_TRUE(text) << Name(f);
             std::string why;
@@ -101,7 +109,7 @@ TEST(ValueCodecTest, EveryBytePatternShowsATextThatTypesBackToItsBytes) {
             }
         }
         table += platform::StrFormat("%-20s %8zu patterns, %8zu typable\n", Name(f).c_str(), tries, typable);
-        EXPECT_GT(typable, 0u) << Name(f);
+        EXPECT_TRUE(typable > 0 || !codec.Editable()) << Name(f);
     }
     std::printf("%s", table.c_str());
 }
@@ -197,7 +205,7 @@ TEST(ValueCodecTest, EveryTypedTextIsRefusedOrSentAsItShows) {
             const requests::SetItem item{5, 0x0104, f.type, f.size, f.number, value};
             if (!bytes) {
                 EXPECT_TRUE(why == kValueInvalid || why == kValueNotWhole || why == kValueOutOfRange ||
-                            why == kFloatPrecision)
+                            why == kFloatPrecision || why == kValueElements)
                     << Name(f) << " " << text << " " << why;
                 // What the grid refuses for its digits the requests refuse too, unless the text
                 // has more decimals than the grid shows (the grid alone sees those).
@@ -236,12 +244,13 @@ TEST(ValueCodecTest, UnsignedSixteenBitFieldsAndTheirElements) {
     EXPECT_EQ(two.Refusal("-1"), kValueOutOfRange);
     EXPECT_EQ(two.Refusal("-32768"), kValueOutOfRange);
     EXPECT_EQ(CValueCodec(3, 4, 1).Refusal("70000"), kValueOutOfRange);
-    // One-byte elements: the number is the first element's, the second goes out as zero.
+    // One-byte elements: the number is the first element's, and the second is not shown, so no
+    // typed number goes out over it (it would go as zero).
     const CValueCodec bytePair(3, 1, 2);
-    EXPECT_EQ(bytePair.Refusal("256"), kValueOutOfRange);
-    EXPECT_EQ(bytePair.Parse("255"), (Bytes{0xFF, 0x00}));
-    EXPECT_EQ(requests::ManualSetBytes({5, 1, 3, 2, 3, 513}), (Bytes{0x01, 0x02, 0, 0, 0, 0}));
-    EXPECT_EQ(requests::SettingBytes({5, 1, 3, 1, 2, 200}), (Bytes{200, 0}));
+    EXPECT_EQ(bytePair.Refusal("256"), kValueElements);
+    EXPECT_EQ(bytePair.Refusal("255"), kValueElements);
+    EXPECT_EQ(requests::ManualSetRefusal({5, 1, 3, 2, 3, 513}), kValueElements);
+    EXPECT_EQ(requests::SettingRefusal({5, 1, 3, 1, 2, 200}), kValueElements);
     std::string text = "old";
     const Bytes pair = {0x00, 0x01};
     ASSERT_TRUE(ActualValueText(3, 1, pair.data(), pair.size(), text));
@@ -254,14 +263,14 @@ TEST(ValueCodecTest, MeasurandsFillTheirWholeElementAndLeaveTheOthers) {
     // A wide measurand carries its sign through the element; the next element stays zero.
     EXPECT_EQ(requests::ManualSetBytes({5, 1, 12, 4, 1, -1}), (Bytes{0xF8, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(requests::ManualSetBytes({5, 1, 12, 4, 1, 4095}), (Bytes{0xF8, 0x7F, 0x00, 0x00}));
-    EXPECT_EQ(requests::ManualSetBytes({5, 1, 12, 2, 2, -4096}), (Bytes{0x00, 0x80, 0, 0}));
-    EXPECT_EQ(requests::ManualSetRefusal({5, 1, 12, 2, 2, 4096}), kValueOutOfRange);
+    EXPECT_EQ(requests::ManualSetRefusal({5, 1, 12, 2, 2, -4096}), kValueElements);
+    EXPECT_EQ(requests::ManualSetRefusal({5, 1, 12, 2, 1, 4096}), kValueOutOfRange);
     EXPECT_EQ(requests::ManualSetRefusal({5, 1, 12, 1, 1, 31}), "");
     EXPECT_EQ(requests::ManualSetRefusal({5, 1, 12, 1, 1, 32}), kValueOutOfRange);
     EXPECT_EQ(requests::ManualSetRefusal({5, 1, 12, 1, 1, -1}), kValueOutOfRange);
     // 201 is signed in four bytes; a fifth is its quality byte and goes out as zero.
     EXPECT_EQ(requests::ManualSetBytes({5, 1, 201, 5, 1, -2}), (Bytes{0xFE, 0xFF, 0xFF, 0xFF, 0x00}));
-    EXPECT_EQ(requests::ManualSetBytes({5, 1, 201, 4, 2, -2}), (Bytes{0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}));
+    EXPECT_EQ(requests::ManualSetRefusal({5, 1, 201, 4, 2, -2}), kValueElements);
 }
 
 TEST(ValueCodecTest, BcdHasSixDigitsAndLeavesTheQualityByte) {

@@ -224,11 +224,23 @@ TEST(Queries, WaveRecordsByNof) {
     AppRig rig;
     rig.AddBoards();
     rig.Connect();
-    rig.OnDialog([](QDialog& d) {
+    rig.OnDialog([&](QDialog& d) {
         auto& dlg = dynamic_cast<CWaveQueryDlg&>(d);
         dlg.m_byNof->click();
         EXPECT_FALSE(dlg.m_times.start_[0]->isEnabled());
-        dlg.m_nofEdit->setText("70000");
+        // What the fault number's 16 bits cannot carry is refused, not cut.
+        for (const auto& [text, message] :
+             std::vector<std::pair<const char*, const char*>>{{"70000", "请输入一个 0 和 65535 之间的整数。"},
+                                                              {"-1", "请输入正整数。"},
+                                                              {"12abc", "请输入正整数。"},
+                                                              {"", "请输入正整数。"},
+                                                              {"+-0", "请输入正整数。"}}) {
+            dlg.m_nofEdit->setText(text);
+            dlg.accept();
+            EXPECT_EQ(dlg.result(), QDialog::Rejected) << text;
+            EXPECT_EQ(rig.prompts.LastText(), message) << text;
+        }
+        dlg.m_nofEdit->setText("65535");
         dlg.accept();
         return dlg.result();
     });
@@ -236,7 +248,7 @@ TEST(Queries, WaveRecordsByNof) {
     const Bytes b = rig.Bodies().at(0);
     ASSERT_EQ(b.size(), 20u);
     EXPECT_EQ(b[3], 1);
-    EXPECT_EQ(b[18] | b[19] << 8, 70000 & 0xFFFF);
+    EXPECT_EQ(b[18] | b[19] << 8, 65535);
     EXPECT_NE(b[9], 0); // the month still travels
     rig.app->AddWaveRecord("a.cfg", 5, MakeDeviceTime(2024, 1, 2, 3, 4, 5), 9);
     EXPECT_EQ(rig.app->WaveWindow()->List()->item(0, 3)->text(), QString("2024-01-02 03:04:05.000"));

@@ -2,6 +2,7 @@
 #include "tests/support/NestedLoopGuard.h"
 #include "tests/support/StormPrompt.h"
 
+#include "debugger/core/ValueCodec.h"
 #include "debugger/core/ValueText.h"
 #include "debugger/views/ContextMenu.h"
 #include "debugger/views/ListCtrls.h"
@@ -335,8 +336,9 @@ TEST(DbSheet, TypedValuesGoOutAsTheyAreShown) {
         {3, 2, 1, "65535", nullptr, {0xFF, 0xFF}},
         {3, 2, 1, "-1", "输入数值越限!", {}},
         {3, 4, 1, "70000", "输入数值越限!", {}},
-        {3, 1, 2, "256", "输入数值越限!", {}},
-        {3, 1, 2, "255", nullptr, {0xFF, 0x00}},
+        // The second element is not shown: no typed number goes out over it.
+        {3, 1, 2, "256", kValueElements, {}},
+        {3, 1, 2, "255", kValueElements, {}},
         {202, 4, 1, "12345678", "输入数值越限!", {}},
         {202, 4, 1, "012345", nullptr, {0x45, 0x23, 0x01, 0x00}},
         {12, 4, 1, "-1", nullptr, {0xF8, 0xFF, 0xFF, 0xFF}},
@@ -709,6 +711,32 @@ TEST(ValPage, ADoublePointSettingOtherThanZeroOrOneIsNotSentAsAZeroByte) {
     page.Download();
     EXPECT_EQ(rig.prompts.LastText(), "条目 过流定值 只能为0或1\n定值未下装!");
     EXPECT_TRUE(rig.Bodies().empty());
+}
+
+// The grid takes only what the download carries, by the download's own rule: a type-17 setting is
+// refused as typed, with the reason, and nothing waits to go out.
+TEST(ValPage, ASettingOfATypeTheDownloadCannotCarryIsRefusedAsTyped) {
+    DbRig rig;
+    CValPage& page = *rig.sheet->ValPage();
+    CValListCtrl& list = *page.List();
+    CDbEntry& setting = rig.app->Data().m_entries[3]; // 过流定值, row 0
+    setting.m_dataType = 17;
+    setting.m_dataSize = 2;
+    setting.m_number = 1;
+    rig.Type(list, 0, "45");
+    EXPECT_FALSE(list.CommitEdit());
+    EXPECT_EQ(rig.prompts.LastText(), requests::kSettingTypeNotCarried);
+    list.CancelEdit();
+    EXPECT_EQ(list.Text(0, 5), "10");
+    page.Download();
+    EXPECT_TRUE(rig.Bodies().empty());
+    // A type the download carries is accepted and sent as typed.
+    setting.m_dataType = 3;
+    rig.Type(list, 0, "45");
+    ASSERT_TRUE(list.CommitEdit());
+    page.Download();
+    ASSERT_EQ(rig.Bodies().size(), 1u);
+    EXPECT_EQ(rig.Bodies()[0], (Bytes{10, 0x81, 40, 0, 254, 249, 0, 1, 4, 1, 1, 3, 2, 1, 45, 0}));
 }
 
 TEST(ValPage, FramesAreHandledWhileTheSuccessBoxIsOpenAndClosingTheSheetThenIsSafe) {

@@ -6,10 +6,12 @@
 
 #include "monitor/app/TransferProgressDlg.h"
 #include "monitor/app/ValueForms.h"
+#include "monitor/core/GenericValue.h"
 #include "monitor/coreui/TelecontrolDlg.h"
 #include "monitor/model/MonitorTexts.h"
 #include "platform/Profile.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <QComboBox>
 #include <QLineEdit>
@@ -199,6 +201,50 @@ TEST(SettingsFormTest, AValueItsFieldCannotHoldIsRefusedAndNothingIsSent) {
 
 // The settings download and the manual setting send a value only when its bytes read back as the
 // value typed; the edges of each field, by the bytes that go out.
+// A setting of two elements shows its first; the one typed goes out with the second as the device
+// last gave it, never as zeros. Without a whole reading the field is not edited.
+TEST(SettingsFormTest, ASettingOfTwoElementsKeepsTheOneNotShown) {
+    struct Case {
+        std::uint8_t type, size;
+        Bytes held;
+        const char* shown;
+        const char* typed;
+        Bytes sent;
+    };
+    const auto floats = [](float a, float b) {
+        Bytes v(8);
+        std::memcpy(v.data(), &a, 4);
+        std::memcpy(v.data() + 4, &b, 4);
+        return v;
+    };
+    const Case cases[] = {
+        {3, 2, {1, 0, 2, 0}, "1", "5", {5, 0, 2, 0}},
+        {7, 4, floats(1.5f, 2.5f), "1.500", "2.5", floats(2.5f, 2.5f)},
+        {4, 1, {0xFF, 7}, "-1", "-3", {0xFD, 7}},
+    };
+    for (const Case& c : cases) {
+        AppRig rig;
+        rig.Login();
+        CProtForm* form = OpenReadSettings(rig, "定值", 1, "0");
+        ASSERT_NE(form, nullptr);
+        CEntryRecord* e =
+            testsupport::Found(rig.app->model.FindDeviceByKey(form->Key().key)->FindEntry(0x0102));
+        e->TakeReading(c.type, c.size, 2, nullptr, 0);
+        e->actualValue = FormatGenericValue(c.type, c.size, 2, c.held.data(), c.held.size(), 3);
+        form->GroupValuesArrived(2);
+        EXPECT_EQ(form->List()->item(0, 4)->text().toStdString(), c.shown);
+        EXPECT_FALSE(form->BeginEdit(0, 4)) << "no reading of the second element";
+        e->TakeReading(c.type, c.size, 2, c.held.data(), c.held.size());
+        ASSERT_TRUE(form->BeginEdit(0, 4));
+        form->CommitEdit(0, c.typed);
+        rig.ClearSent();
+        form->Download();
+        const std::vector<Bytes> sent = rig.SentBodies();
+        ASSERT_EQ(sent.size(), 1u) << c.typed;
+        EXPECT_EQ(Bytes(sent[0].begin() + 14, sent[0].end()), c.sent) << c.typed;
+    }
+}
+
 TEST(SettingsFormTest, EdgesOfEachFieldByTheBytesSent) {
     struct Case {
         const char* text;

@@ -9,8 +9,11 @@
 #include "tests/support/DialogRunnerGuard.h"
 #include "tests/support/PromptRecorder.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QDateEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimeEdit>
@@ -134,6 +137,46 @@ TEST_F(ClockDialogsTest, CustomClockRefusesYearsTheUnitCannotCarry) {
     EXPECT_EQ(SetCustomClock(*link_), 0);
     EXPECT_TRUE(transport_->sent.empty());
     EXPECT_EQ(prompt_.LastText(), "年份应在2000至2099之间!");
+}
+
+// An unfinished year is refused as typed however the field is left: the editor does not put the
+// date it held before back into the field, and nothing goes out.
+TEST_F(ClockDialogsTest, AnUnfinishedYearIsRefusedNotReplacedByThePreviousDate) {
+    enum Leave { kFocusOut, kEnter, kOkButton };
+    for (const char* typed : {"20", "203"})
+        for (const Leave leave : {kFocusOut, kEnter, kOkButton}) {
+            transport_->sent.clear();
+            prompt_.Clear();
+            QString shown;
+            Runner runner([&](QDialog& d) {
+                auto* date = d.findChild<QDateEdit*>("date1049");
+                d.show();
+                date->setFocus();
+                date->setSelectedSection(QDateTimeEdit::YearSection);
+                QTest::keyClicks(date, typed);
+                if (leave == kFocusOut) {
+                    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+                    QApplication::sendEvent(date, &out);
+                    d.findChild<QTimeEdit*>("time1050")->setFocus();
+                    d.accept();
+                } else if (leave == kEnter) {
+                    QTest::keyClick(date, Qt::Key_Return);
+                } else {
+                    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+                    QApplication::sendEvent(date, &out);
+                    QTest::mouseClick(d.findChild<QPushButton*>("ok"), Qt::LeftButton);
+                }
+                shown = date->text();
+                const int result = d.result();
+                d.reject();
+                return result;
+            });
+            EXPECT_EQ(SetCustomClock(*link_), 0) << typed << " " << leave;
+            EXPECT_TRUE(transport_->sent.empty()) << typed << " " << leave;
+            EXPECT_EQ(shown.left(static_cast<int>(std::strlen(typed)) + 1), QString(typed) + "-")
+                << typed << " " << leave << " " << shown.toStdString();
+            EXPECT_EQ(prompt_.LastText(), "年份应在2000至2099之间!") << typed << " " << leave;
+        }
 }
 
 TEST_F(ClockDialogsTest, CancelledCustomClockSendsNothing) {

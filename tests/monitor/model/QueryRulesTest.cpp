@@ -31,6 +31,12 @@ TEST(HistoryQueryTest, TypeTextsAndChecks) {
     EXPECT_EQ(message, "请输入正整数。");
     EXPECT_TRUE(ParseNof("42", nof, message));
     EXPECT_EQ(nof, 42);
+    // Only what the 16 bits carry as typed: no trailing letters, blanks or doubled signs.
+    for (const char* text : {"12abc", " 1", "+-0", "70000", "1e3"}) {
+        message.clear();
+        EXPECT_FALSE(ParseNof(text, nof, message)) << text;
+        EXPECT_EQ(message, "请输入正整数。") << text;
+    }
 }
 
 TEST(HistoryQueryTest, ExportTexts) {

@@ -1,0 +1,223 @@
+#pragma once
+// A user's way through every input field of a dialog: the fields are found by walking the dialog's
+// children (line edits, date, time and spin boxes, combo boxes with text), a text is typed into
+// one, the field is left as a user leaves it (focus out, Enter, the OK button), and what happened
+// is judged: the text refused with a message and nothing sent, or taken as the field shows it.
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fieldwalk {
+
+// The fields a user types into, in the dialog's own child order; an editor inside a spin box or a
+// combo box counts as its owner.
+inline std::vector<QWidget*> InputFields(QWidget& d) {
+    std::vector<QWidget*> fields;
+    for (QWidget* w : d.findChildren<QWidget*>()) {
+        if (!w->isEnabled() || !w->isVisibleTo(&d))
+            continue;
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            QWidget* owner = edit->parentWidget();
+            if (qobject_cast<QAbstractSpinBox*>(owner) || qobject_cast<QComboBox*>(owner))
+                continue;
+            if (!edit->isReadOnly())
+                fields.push_back(w);
+        } else if (qobject_cast<QAbstractSpinBox*>(w)) {
+            fields.push_back(w);
+        } else if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->isEditable()) {
+            fields.push_back(w);
+        }
+    }
+    return fields;
+}
+
+inline QLineEdit* EditorOf(QWidget* field) {
+    if (auto* edit = qobject_cast<QLineEdit*>(field))
+        return edit;
+    return field->findChild<QLineEdit*>();
+}
+
+inline QString Shown(QWidget* field) {
+    QLineEdit* edit = EditorOf(field);
+    return edit ? edit->text() : QString();
+}
+
+enum class Leave { kFocusOut, kEnter, kOkButton };
+inline const char* LeaveName(Leave l) {
+    return l == Leave::kFocusOut ? "focus out" : l == Leave::kEnter ? "Enter" : "OK";
+}
+
+// The dialog's OK button: the default one, or the one named or captioned as OK.
+inline QPushButton* OkButton(QDialog& d) {
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->isDefault() || b->objectName() == "ok" || b->text() == QString::fromUtf8("确定") ||
+            b->text() == "OK")
+            return b;
+    return nullptr;
+}
+
+// Types `text` over what the field holds, as keys, and leaves the field; then, unless Enter has
+// ended the dialog, presses OK. Returns what the field showed once typed.
+inline QString TypeAndLeave(QDialog& d, QWidget* field, const QString& text, Leave leave) {
+    d.show();
+    field->setFocus();
+    QLineEdit* edit = EditorOf(field);
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(field))
+        spin->selectAll();
+    else if (edit)
+        edit->selectAll();
+    QWidget* target = edit ? static_cast<QWidget*>(edit) : field;
+    QTest::keyClick(target, Qt::Key_Delete);
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(field); spin && edit)
+        edit->clear();
+    else if (edit)
+        edit->clear();
+    // Key by key; a character beyond ASCII comes as the text of a key, as an input method sends it.
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(target, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    const QString typed = Shown(field);
+    if (leave == Leave::kEnter) {
+        QTest::keyClick(target, Qt::Key_Return);
+        if (d.result() != QDialog::Accepted && d.isVisible()) {
+            // A dialog without a default button: the user then clicks OK.
+            if (QPushButton* ok = OkButton(d); ok && ok->isEnabled())
+                ok->click();
+        }
+        return typed;
+    }
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(field, &out);
+    if (edit && edit != field)
+        QApplication::sendEvent(edit, &out);
+    if (leave == Leave::kOkButton) {
+        if (QPushButton* ok = OkButton(d); ok && ok->isEnabled())
+            QTest::mouseClick(ok, Qt::LeftButton);
+        else
+            d.accept();
+    } else {
+        d.accept();
+    }
+    return typed;
+}
+
+// The same in a form, whose fields are sent by its button `send` (none: the field is left only).
+// Returns what the field showed once typed.
+inline QString TypeAndLeaveForm(QWidget& form, QWidget* field, const QString& text, Leave leave,
+                                QPushButton* send) {
+    form.show();
+    field->setFocus();
+    QLineEdit* edit = EditorOf(field);
+    QWidget* target = edit ? static_cast<QWidget*>(edit) : field;
+    if (edit)
+        edit->clear();
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(target, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    const QString typed = Shown(field);
+    if (leave == Leave::kEnter) {
+        QTest::keyClick(target, Qt::Key_Return);
+    } else {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(field, &out);
+        if (edit && edit != field)
+            QApplication::sendEvent(edit, &out);
+    }
+    if (send && send->isEnabled())
+        send->click();
+    return typed;
+}
+
+// The texts a user may leave in a field: unfinished, out of range, blanks, signs, other scripts,
+// overlong.
+inline const std::vector<QString>& AdversarialTexts() {
+    static const std::vector<QString> texts = {"",
+                                               " ",
+                                               " 1",
+                                               "1 ",
+                                               "+-0",
+                                               "12abc",
+                                               "70000",
+                                               "4294967296",
+                                               "-1",
+                                               "20",
+                                               "203",
+                                               "1e3",
+                                               "0x10",
+                                               "1.5",
+                                               QString(40, '9'),
+                                               QString::fromUtf8("１"),
+                                               QString::fromUtf8("一"),
+                                               QString::fromUtf8("٣")};
+    return texts;
+}
+
+// Whether a field's text is a plain decimal number, as a number field shows one.
+inline bool IsNumberText(const QString& text) {
+    static const QRegularExpression number("^-?[0-9]+(\\.[0-9]+)?$");
+    return number.match(text).hasMatch();
+}
+
+// Whether the bytes carry the whole number n: as its four little-endian bytes or its digits.
+inline bool Carries(const std::vector<std::vector<std::uint8_t>>& frames, unsigned long long n) {
+    const std::string digits = std::to_string(n);
+    for (const auto& f : frames) {
+        if (n <= 0xFFFFFFFFull)
+            for (std::size_t i = 0; i + 4 <= f.size(); ++i)
+                if ((f[i] | f[i + 1] << 8 | f[i + 2] << 16 |
+                     static_cast<unsigned long long>(f[i + 3]) << 24) == n)
+                    return true;
+        if (std::string(f.begin(), f.end()).find(digits) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// What one attempt came to, and the judgement of it ("" when sound).
+struct Attempt {
+    QString initial;                             // the field's text before typing
+    QString typed;                               // what it showed once typed
+    QString after;                               // what it showed when the dialog ended
+    bool accepted = false;                       // the dialog ended with OK
+    std::size_t messages = 0;                    // boxes shown meanwhile
+    std::vector<std::vector<std::uint8_t>> sent; // frames the command sent
+
+    std::string Fault() const {
+        if (messages > 0) {
+            if (!accepted && !sent.empty())
+                return "refused with a message, yet sent";
+            return {};
+        }
+        if (!accepted)
+            return {};
+        // Blanks around a number may go; nothing else of what was typed.
+        if (after != typed && !(IsNumberText(after.trimmed()) && after.trimmed() == typed.trimmed()))
+            return "left showing \"" + after.toStdString() + "\" in place of \"" + typed.toStdString() + "\"";
+        // Blanks around a number leave it the number shown.
+        if (IsNumberText(initial) && !typed.trimmed().isEmpty() && !IsNumberText(typed.trimmed()))
+            return "a number field took \"" + typed.toStdString() + "\" without a word";
+        bool whole = false;
+        const unsigned long long n = typed.trimmed().toULongLong(&whole);
+        if (IsNumberText(initial) && whole && n > 0xFFFF && !sent.empty() && !Carries(sent, n))
+            return "took " + typed.toStdString() + " and sent another number";
+        return {};
+    }
+};
+
+} // namespace fieldwalk
