@@ -75,8 +75,10 @@ int CSCDImport::LoadSCDFile(CConfigDoc& doc, const std::string& path) {
     doc.m_sclService->SetUnusedTypesLeftOut(false);
     if (!loaded) {
         progress_->SetWaitCursor(false);
-        // A file refused for its text is told where; a markup error as the import always has.
-        platform::MessageBox(doc.m_sclService->IsRefusedContent() || doc.m_sclService->IsUnreadFile()
+        // A file refused for its text is told where, one that did not fit in memory says so; a
+        // markup error as the import always has.
+        platform::MessageBox(doc.m_sclService->IsRefusedContent() || doc.m_sclService->IsUnreadFile() ||
+                                     doc.m_sclService->IsOutOfMemory()
                                  ? "导入SCD失败：" + doc.m_sclService->GetErrorText() + "!"
                                  : std::string("导入SCD失败：解析文件失败!"));
         SetProgressPos(100);
@@ -298,10 +300,11 @@ std::string CSCDImport::FileIed(CConfigDoc& doc, IedResult& result, bool last, F
     const std::string& ied = result.model->m_strName;
     if (charge.budget.CountIed(ied))
         for (const TypeLeaves* type : result.types)
-            if (charge.charged.insert(type).second && !charge.budget.ChargeFile(type->nodes, 0, ied))
+            if (charge.charged.insert(type).second &&
+                !charge.budget.ChargeFile(type->nodes, 0, ied, type->pathBytes))
                 break;
     if (!charge.budget.Failed())
-        charge.budget.ChargeFile(result.nodes, result.points, ied);
+        charge.budget.ChargeFile(result.nodes, result.points, ied, result.pathBytes, result.textBytes);
     if (charge.budget.Failed())
         return "导入SCD失败：" + charge.budget.Reason() + "!";
 

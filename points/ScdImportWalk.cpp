@@ -27,6 +27,7 @@ const TypeLeaves& CSCDImport::Shared::LeavesOf(const std::string& key, bool rdre
             break;
     }
     walked.nodes = budget.NodesCounted();
+    walked.pathBytes = budget.PathBytesCounted();
     budget.SetBrake(nullptr);
     if (budget.Failed())
         std::vector<Leaf>().swap(walked.leaves);
@@ -47,7 +48,7 @@ void CSCDImport::Shared::WalkDO(Budget& budget, bool rdre, const std::string& to
     for (const CtBase& da : doType.GetEleByName("DA")) {
         const std::string name = da.GetAttrValByName("name");
         const std::string fc = da.GetAttrValByName("fc");
-        // A node weighs the texts of the leaf it may become.
+        // A node's path: the texts of the leaf it may become.
         if (!budget.CountNode(platform::scl::TextBytes({cdc, fc, topDo, doPath, name})))
             return;
         const int cls = rdre ? 17 : projectmodel::ClassifyDataAttribute(fc + "$" + cdc + "$" + name);
@@ -203,6 +204,8 @@ void CSCDImport::IedWalker::Walk(const CtBase& ied, IedResult& result, bool keep
     }
     result.nodes = budget_.NodesCounted();
     result.points = budget_.PointsCounted();
+    result.pathBytes = budget_.PathBytesCounted();
+    result.textBytes = budget_.TextBytesCounted();
     if (budget_.Failed()) {
         // The IEDs after this one need not be walked: the file is refused for this one or one
         // before it.

@@ -188,7 +188,7 @@ struct Leaf {
 struct TypeLeaves {
     std::vector<Leaf> leaves;
     platform::scl::CTypeWalkBudget walk; // how the walk ended: failed or not
-    std::uint64_t nodes = 0;
+    std::uint64_t nodes = 0, pathBytes = 0;
     CtBase type;
 };
 
@@ -363,7 +363,7 @@ struct CSCDImport::IedResult {
     std::string failure; // why the walk failed
     // The IED's own nodes and points, and the LN types it used (in the order of their first use):
     // what the file's budget is charged with.
-    std::uint64_t nodes = 0, points = 0;
+    std::uint64_t nodes = 0, points = 0, pathBytes = 0, textBytes = 0;
     std::vector<const TypeLeaves*> types;
     std::size_t pointCount = 0; // the points read (kept in the information model or not)
     std::unique_ptr<Built> built;

@@ -50,8 +50,9 @@ struct CSCLService::Impl {
     int loadMode = 0;
     std::string rootName = "SCL";
     std::string error;
-    bool refused = false; // the file's bytes, not its markup, were refused
-    bool unread = false;  // the file is there but could not be looked at or read
+    bool refused = false;     // the file's bytes, not its markup, were refused
+    bool unread = false;      // the file is there but could not be looked at or read
+    bool outOfMemory = false; // the file could not be read for want of memory
     pugi::xml_document doc;
     scl::detail::DocInfo info;
     pugi::xml_node_struct* root = nullptr;
@@ -91,6 +92,7 @@ struct CSCLService::Impl {
         error.clear();
         refused = false;
         unread = false;
+        outOfMemory = false;
         streamed.clear();
         pieces.clear();
         Unmap();
@@ -107,6 +109,21 @@ struct CSCLService::Impl {
     int ParseError(std::ptrdiff_t fileOffset, const char* what) {
         error = ParseErrorText(fileOffset, what);
         return 0;
+    }
+
+    // The text of a file that could not be read for want of memory.
+    std::string OutOfMemoryText() const { return StrFormat("文件(%s)过大，内存不足", fileName.c_str()); }
+    // Sets the error of a load that ran out of memory; 0.
+    int OutOfMemory() {
+        error = OutOfMemoryText();
+        outOfMemory = true;
+        return 0;
+    }
+    // Sets the error of a parse that failed: for want of memory, or at a byte offset of the file.
+    int ParseFailed(const pugi::xml_parse_result& result, std::ptrdiff_t fileOffset) {
+        if (result.status == pugi::status_out_of_memory)
+            return OutOfMemory();
+        return ParseError(fileOffset, result.description());
     }
 
     // Parses the index-th element left out into doc; false with error set when it does not parse.
@@ -400,10 +417,8 @@ bool CSCLService::Impl::CheckAfterRoot(std::size_t tail, std::size_t& rootEnd) {
 
 int CSCLService::Impl::ParseSkeleton(std::string skeleton) {
     void* buffer = pugi::get_memory_allocation_function()(skeleton.size());
-    if (!buffer) {
-        error = StrFormat("文件(%s)过大，内存不足！", fileName.c_str());
-        return 0;
-    }
+    if (!buffer)
+        return OutOfMemory();
     std::memcpy(buffer, skeleton.data(), skeleton.size());
     const std::size_t skeletonSize = skeleton.size();
     std::string().swap(skeleton);
@@ -421,7 +436,7 @@ int CSCLService::Impl::ParseSkeleton(std::string skeleton) {
         for (const auto& [skel, file] : pieces)
             if (skel <= at)
                 fileAt = file + (at - skel);
-        ParseError(static_cast<std::ptrdiff_t>(fileAt), result.description());
+        ParseFailed(result, static_cast<std::ptrdiff_t>(fileAt));
         doc.reset();
         return 0;
     }
@@ -471,10 +486,8 @@ bool CSCLService::Impl::Load() {
         return Unread("文件(%s)无法打开", f.Error()) != 0;
     // The parser takes this buffer over and frees it with the document.
     void* buffer = pugi::get_memory_allocation_function()(size ? size : 1);
-    if (!buffer) {
-        error = StrFormat("文件(%s)过大，内存不足！", fileName.c_str());
-        return false;
-    }
+    if (!buffer)
+        return OutOfMemory() != 0;
     std::size_t got = 0;
     while (got < size) {
         const long n = f.Read(static_cast<char*>(buffer) + got, size - got);
@@ -501,9 +514,7 @@ bool CSCLService::Impl::Load() {
     pugi::xml_parse_result result =
         doc.load_buffer_inplace_own(buffer, size, ParseFlags(info), pugi::encoding_auto);
     if (!result) {
-        int line = 1, column = 1;
-        LineAndColumn(fileName, result.offset, line, column);
-        error = StrFormat("文件(%s)第%d行第%d列: %s", fileName.c_str(), line, column, result.description());
+        ParseFailed(result, result.offset);
         doc.reset();
         return false;
     }
@@ -578,15 +589,11 @@ bool CSCLService::Impl::ParsePiece(int index, pugi::xml_document& into, std::str
     const std::size_t from = streamed[static_cast<std::size_t>(index)].first;
     const std::size_t to = streamed[static_cast<std::size_t>(index)].second;
     const auto read = [&] {
-        try {
-            // A thread's buffer keeps its room from one element to the next, not that of a huge one.
-            if (buffer.capacity() > (std::size_t{1} << 20) && buffer.capacity() / 4 > to - from)
-                std::string().swap(buffer);
-            buffer.resize(to - from);
-        } catch (const std::bad_alloc&) {
-            why = StrFormat("文件(%s)过大，内存不足！", fileName.c_str());
-            return false;
-        }
+        // A thread's buffer keeps its room from one element to the next, not that of a huge one.
+        // (Out of memory throws, for the caller to tell as such.)
+        if (buffer.capacity() > (std::size_t{1} << 20) && buffer.capacity() / 4 > to - from)
+            std::string().swap(buffer);
+        buffer.resize(to - from);
         // Positioned reads, so that threads share the descriptor; the seam is asked once a read.
         if (!platform::ReadFileAt(fd, buffer.data(), to - from, from, std::filesystem::path(fileName))) {
             why = StrFormat("文件(%s)读取错误（%s）！", fileName.c_str(), ErrorText(errno).c_str());
@@ -622,8 +629,11 @@ bool CSCLService::Impl::ParsePiece(int index, pugi::xml_document& into, std::str
             into.load_buffer_inplace(buffer.data(), buffer.size(), ParseFlags(info), pugi::encoding_utf8);
     }
     if (!result) {
-        why = ParseErrorText(static_cast<std::ptrdiff_t>(from) + result.offset, result.description());
         into.reset();
+        // Out of memory is no fault of the bytes: thrown, for the caller to tell as such.
+        if (result.status == pugi::status_out_of_memory)
+            throw std::bad_alloc();
+        why = ParseErrorText(static_cast<std::ptrdiff_t>(from) + result.offset, result.description());
         return false;
     }
     return true;
@@ -658,7 +668,14 @@ scl::CtBase CSCLService::ParseStreamed(int index, CPart& part, std::string& erro
 
 int CSCLService::LoadFromXmlFile() {
     impl_->Reset();
-    if (impl_->Load())
+    bool loaded = false;
+    try {
+        loaded = impl_->Load();
+    } catch (const std::bad_alloc&) {
+        impl_->doc.reset();
+        impl_->OutOfMemory();
+    }
+    if (loaded)
         return 1;
     impl_->info = {};
     impl_->root = nullptr;
@@ -679,6 +696,10 @@ const std::string& CSCLService::GetErrorText() const {
 
 bool CSCLService::IsUnreadFile() const {
     return impl_->unread;
+}
+
+bool CSCLService::IsOutOfMemory() const {
+    return impl_->outOfMemory;
 }
 
 bool CSCLService::IsRefusedContent() const {

@@ -6,6 +6,11 @@
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
 
 #include <sched.h>
 
@@ -902,6 +907,61 @@ TEST(SclService, UnusedTypesAreLeftOutAndTheFileIsJudgedAsWithThem) {
             EXPECT_TRUE(load(head + broken + tail, true, filtered).empty());
             EXPECT_FALSE(whole.empty());
             EXPECT_EQ(filtered, whole);
+        }
+    }
+}
+
+namespace {
+
+// Allocations of the XML parser from this size on fail while armed.
+std::atomic<std::size_t> parserFailsFrom{SIZE_MAX};
+void* ParserAllocate(std::size_t size) {
+    return size >= parserFailsFrom.load() ? nullptr : std::malloc(size);
+}
+
+} // namespace
+
+// A parse the parser has no memory for is told as such, not as a fault of the file: a whole load
+// fails with IsOutOfMemory and says so, and an element parsed on its own throws std::bad_alloc
+// for its caller to tell; with memory again both parse.
+TEST(SclService, AParseOutOfMemoryIsToldAsSuch) {
+    const testsupport::TempDir dir;
+    std::string ied = "<IED name=\"A\">";
+    while (ied.size() < (256u << 10))
+        ied += "<LN inst=\"1\"/>";
+    ied += "</IED>";
+    const std::filesystem::path file = dir / "m.scd";
+    testsupport::WriteBytes(file, "<?xml version=\"1.0\"?>\n<SCL>" + ied + "</SCL>\n");
+    pugi::set_memory_management_functions(&ParserAllocate, &std::free);
+    struct Disarm {
+        ~Disarm() { parserFailsFrom = SIZE_MAX; }
+    } disarm;
+    for (const bool streamed : {false, true}) {
+        CSCLService service;
+        service.SetXmlFileName(file.string());
+        if (streamed)
+            service.SetStreamedElement("IED");
+        if (!streamed) {
+            // The file's buffer fails; the parser's pages of 32 KB do not.
+            parserFailsFrom = (32 << 10) + 1;
+            EXPECT_EQ(service.LoadFromXmlFile(), 0);
+            EXPECT_TRUE(service.IsOutOfMemory());
+            EXPECT_EQ(service.GetErrorText(), "文件(" + file.string() + ")过大，内存不足");
+        } else {
+            ASSERT_EQ(service.LoadFromXmlFile(), 1) << service.GetErrorText();
+            EXPECT_FALSE(service.IsOutOfMemory());
+            CSCLService::CPart part;
+            std::string error;
+            parserFailsFrom = 0;
+            EXPECT_THROW(service.ParseStreamed(0, part, error), std::bad_alloc);
+        }
+        parserFailsFrom = SIZE_MAX;
+        ASSERT_EQ(service.LoadFromXmlFile(), 1) << service.GetErrorText();
+        EXPECT_FALSE(service.IsOutOfMemory());
+        if (streamed) {
+            CSCLService::CPart part;
+            std::string error;
+            EXPECT_TRUE(service.ParseStreamed(0, part, error)) << error;
         }
     }
 }
