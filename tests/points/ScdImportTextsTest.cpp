@@ -132,8 +132,10 @@ TEST_F(ScdImportTexts, TextsHaveTheirOwnCeilings) {
         Budget::Overflow what;
         const char* reason;
     } cases[] = {
-        {true, 600, Budget::Overflow::FileTexts, "读到装置(B)时，全文件的测点文字超出上限(每个文件至多1000字节)"},
-        {false, 600, Budget::Overflow::FilePaths, "读到装置(B)时，全文件展开的数据超出上限(每个文件的名称至多1000字节)"},
+        {true, 600, Budget::Overflow::FileTexts,
+         "读到装置(B)时，全文件的测点文字超出上限(每个文件至多1000字节)"},
+        {false, 600, Budget::Overflow::FilePaths,
+         "读到装置(B)时，全文件展开的数据超出上限(每个文件的名称至多1000字节)"},
         {true, 0, Budget::Overflow::FilePoints, "读到装置(B)时，全文件的测点超出上限(每个文件至多3个)"}};
     for (const auto& c : cases) {
         Budget budget(file);
@@ -180,7 +182,8 @@ TEST_F(ScdImportTexts, AParseOutOfMemorySaysSo) {
         const FailingParser failing((32 << 10) + 1);
         EXPECT_EQ(Load(doc, import, padded), 0);
     }
-    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"导入SCD失败：文件(" + scd.string() + ")过大，内存不足!"});
+    EXPECT_EQ(prompts.Texts(),
+              std::vector<std::string>{"导入SCD失败：文件(" + scd.string() + ")过大，内存不足!"});
     EXPECT_TRUE(doc.m_infoModels.empty());
     EXPECT_EQ(Load(doc, import, padded), 1);
     EXPECT_TRUE(prompts.Texts().empty()) << prompts.LastText();
