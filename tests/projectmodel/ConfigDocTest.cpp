@@ -1103,9 +1103,10 @@ TEST_F(ConfigDocTest, CopyAndImportScdKeepsOneFile) {
 // A GB2312-declared SCD lists its IED names and types as UTF-8 texts.
 TEST_F(ConfigDocTest, IedListOfAGbkScdIsConverted) {
     const fs::path scd = tmp / "gbk.scd";
-    testsupport::WriteBytes(scd, "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<SCL><IED name=\"" +
-                                     platform::ToGbk("主变保护") + "\" type=\"" + platform::ToGbk("高压侧") +
-                                     "\" rScl:uri=\"IED/" + platform::ToGbk("主变") + ".cid\"/></SCL>\n");
+    testsupport::WriteBytes(
+        scd, "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<SCL xmlns:rScl=\"urn:r\"><IED name=\"" +
+                 platform::ToGbk("主变保护") + "\" type=\"" + platform::ToGbk("高压侧") +
+                 "\" rScl:uri=\"IED/" + platform::ToGbk("主变") + ".cid\"/></SCL>\n");
     CConfigDoc doc;
     ASSERT_EQ(doc.ImportScdFile(scd.string()), 1);
     ASSERT_EQ(doc.m_iedList.GetSize(), 1);

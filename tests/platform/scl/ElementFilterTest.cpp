@@ -205,9 +205,10 @@ private:
     std::string Chinese() { return gbk_ ? platform::ToGbk("主变间隔") : std::string("主变间隔"); }
 
     std::string AttrValue(char quote) {
-        static const char* const kPieces[] = {"x",    ">",     "<",        "/",      "/>",     "&amp;",
-                                              "&lt;", "&#65;", "&#x4E2D;", "&quot;", "&apos;", " ",
-                                              "a b",  "<LN/>", "-->",      "]]>",    "?>",     "="};
+        // Written as XML allows (a "<" as a reference): the mutations make the faults.
+        static const char* const kPieces[] = {"x",    ">",        "&lt;",     "/",      "/>",     "&amp;",
+                                              "&lt;", "&#65;",    "&#x4E2D;", "&quot;", "&apos;", " ",
+                                              "a b",  "&lt;LN/>", "-->",      "]]>",    "?>",     "="};
         std::string v;
         const int pieces = Pick(4);
         for (int i = 0; i < pieces; ++i) {
@@ -226,18 +227,20 @@ private:
         static const char* const kNames[] = {"name", "inst", "a", "b", "desc", "c", "scl:b"};
         std::string s;
         const int count = Pick(4);
+        const int first = Pick(7);
         for (int i = 0; i < count; ++i) {
+            // Each name once in a tag.
             const char quote = Pick(2) ? '"' : '\'';
-            s += (Pick(4) ? " " : "\n\t") + std::string(kNames[Pick(7)]) + (Pick(5) ? "=" : " = ") + quote +
-                 AttrValue(quote) + quote;
+            s += (Pick(4) ? " " : "\n\t") + std::string(kNames[(first + 2 * i) % 7]) +
+                 (Pick(5) ? "=" : " = ") + quote + AttrValue(quote) + quote;
         }
         return s;
     }
 
     std::string Text() {
-        static const char* const kPieces[] = {"abc",      " ",         "\n", "&amp;", "&lt;x&gt;", "&#20108;",
-                                              "&#x4E00;", ">",         "]]", "'",     "\"",        "/",
-                                              "a=b",      "&unknown;", "& ", "-->",   "?>",        "  7.5 "};
+        static const char* const kPieces[] = {"abc",      " ",    "\n",     "&amp;", "&lt;x&gt;", "&#20108;",
+                                              "&#x4E00;", ">",    "]]",     "'",     "\"",        "/",
+                                              "a=b",      "&gt;", "&amp; ", "-->",   "?>",        "  7.5 "};
         std::string s;
         const int pieces = 1 + Pick(3);
         for (int i = 0; i < pieces; ++i) {
@@ -322,7 +325,7 @@ private:
 struct Station {
     Station(const std::filesystem::path& file, const std::vector<std::string>& ieds, bool gbk) {
         std::string text = gbk ? "<?xml version=\"1.0\" encoding=\"GBK\"?>\n" : "<?xml version=\"1.0\"?>\n";
-        text += "<SCL xmlns:scl=\"u\">\n<Header id=\"h\"/>\n";
+        text += "<SCL xmlns:scl=\"u\" xmlns:a=\"ua\">\n<Header id=\"h\"/>\n";
         for (const std::string& ied : ieds)
             text += ied + "\n";
         text += "<DataTypeTemplates/>\n</SCL>\n";
