@@ -43,9 +43,42 @@ bool Predefined(std::string_view name) {
     return name == "lt" || name == "gt" || name == "amp" || name == "apos" || name == "quot";
 }
 
+// Bytes a run of text or of an attribute value stops at: markup, references, "]", control
+// characters, and in UTF-8 the lead byte of U+FFFE and U+FFFF (the only characters of valid UTF-8
+// XML does not allow); in GBK-family text every byte outside ASCII is a character XML allows.
+enum : std::uint8_t { kPlain = 0, kStop = 1, kQuote = 2 };
+struct StopTable {
+    std::uint8_t text[256] = {}, textGbk[256] = {};
+    constexpr StopTable() {
+        for (int c = 0; c < 0x20; ++c)
+            text[c] = textGbk[c] = c == '\t' || c == '\n' || c == '\r' ? kPlain : kStop;
+        for (const unsigned char c : {'<', '&', ']'})
+            text[c] = textGbk[c] = kStop;
+        text['"'] = text['\''] = textGbk['"'] = textGbk['\''] = kQuote;
+        text[0xEF] = kStop;
+        // A GBK character is read whole: its second byte may look like "]".
+        for (int c = 0x81; c < 0xFF; ++c)
+            textGbk[c] = kStop;
+    }
+};
+constexpr StopTable kStops;
+
+// ASCII letters, digits and "_-." (a name's bytes, besides ':' and those outside ASCII).
+struct NameTable {
+    bool start[128] = {}, part[128] = {};
+    constexpr NameTable() {
+        for (int c = 0; c < 128; ++c) {
+            start[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+            part[c] = start[c] || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        }
+    }
+};
+constexpr NameTable kNames;
+
 class CChecker {
 public:
-    CChecker(std::string_view bytes, bool gbk) : d_(bytes.data()), n_(bytes.size()), gbk_(gbk) {}
+    CChecker(std::string_view bytes, bool gbk)
+        : d_(bytes.data()), n_(bytes.size()), gbk_(gbk), stops_(gbk ? kStops.textGbk : kStops.text) {}
 
     XmlFault Document(XmlContext* root) {
         root_ = root;
@@ -106,6 +139,9 @@ private:
     struct Attribute {
         std::string_view name, value;
         std::size_t at;
+        std::size_t colon; // in the name, npos without one
+        std::string_view Prefix() const { return colon == npos ? std::string_view() : name.substr(0, colon); }
+        std::string_view Local() const { return colon == npos ? name : name.substr(colon + 1); }
     };
 
     XmlFault Fail(std::size_t at, std::string what, bool content = false) {
@@ -178,10 +214,23 @@ private:
         std::uint32_t c = CharAt(p_, length);
         if (!(IsNameStart(c) || c == ':'))
             return false;
+        colons_ = c == ':' ? 1 : 0;
+        colon_ = c == ':' ? 0 : npos;
         p_ += length;
         while (p_ < n_) {
+            const auto b = static_cast<unsigned char>(d_[p_]);
+            if (b < 0x80) {
+                if (b == ':') {
+                    if (colons_++ == 0)
+                        colon_ = p_ - from;
+                } else if (!kNames.part[b]) {
+                    break;
+                }
+                ++p_;
+                continue;
+            }
             c = CharAt(p_, length);
-            if (!(IsNameChar(c) || c == ':'))
+            if (!IsNameChar(c))
                 break;
             p_ += length;
         }
@@ -196,9 +245,9 @@ private:
             Fail(from, "标记的写法不正确");
             return false;
         }
-        const std::size_t colon = name.find(':');
-        if (colon != npos && (colon == 0 || colon + 1 == name.size() || name.find(':', colon + 1) != npos ||
-                              !IsNameStartAt(from + colon + 1))) {
+        const std::size_t colon = colon_;
+        if (colon != npos &&
+            (colon == 0 || colon + 1 == name.size() || colons_ > 1 || !IsNameStartAt(from + colon + 1))) {
             Fail(from, "名称(" + std::string(name) + ")不是有效的带前缀的名称");
             return false;
         }
@@ -269,10 +318,20 @@ private:
         const std::size_t from = p_;
         for (;;) {
             std::size_t run = p_;
-            while (run < n_ && d_[run] != quote && d_[run] != '<' && d_[run] != '&')
-                ++run;
-            if (!Chars(p_, run))
-                return false;
+            for (;;) {
+                while (run < n_ && stops_[static_cast<unsigned char>(d_[run])] == kPlain)
+                    ++run;
+                if (run >= n_ || d_[run] == quote || d_[run] == '<' || d_[run] == '&')
+                    break;
+                // "]", the other quote, a control character or a character to decode.
+                std::size_t length = 0;
+                const std::uint32_t c = CharAt(run, length);
+                if (!IsXmlChar(c)) {
+                    Fail(run, StrFormat("文字含有XML不允许的字符U+%04X", static_cast<unsigned>(c)), true);
+                    return false;
+                }
+                run += length;
+            }
             p_ = run;
             if (p_ >= n_) {
                 Fail(p_, "属性值没有结束");
@@ -404,7 +463,8 @@ private:
         std::string_view version, encoding, standalone;
         // The version's characters as the first editions of XML allowed them (expat's rule).
         if (!pseudo("version", version) ||
-            version.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.:-") != npos) {
+            version.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.:-") !=
+                npos) {
             if (!fault_)
                 Fail(at, "XML声明的版本不正确");
             return false;
@@ -555,16 +615,6 @@ private:
         return true;
     }
 
-    // The prefix of a qualified name ("" without one) and its local part.
-    static std::string_view PrefixOf(std::string_view name) {
-        const std::size_t colon = name.find(':');
-        return colon == npos ? std::string_view() : name.substr(0, colon);
-    }
-    static std::string_view LocalOf(std::string_view name) {
-        const std::size_t colon = name.find(':');
-        return colon == npos ? name : name.substr(colon + 1);
-    }
-
     // The namespace URI bound to prefix in scope; false when none is.
     bool Bound(std::string_view prefix, std::string_view& uri) const {
         if (prefix == "xml") {
@@ -585,6 +635,7 @@ private:
         ++p_;
         if (!QName(name))
             return false;
+        const std::size_t nameColon = colon_;
         attributes_.clear();
         for (;;) {
             const bool space = SkipSpace();
@@ -608,6 +659,7 @@ private:
             std::string_view attr, value;
             if (!QName(attr))
                 return false;
+            const std::size_t attrColon = colon_;
             SkipSpace();
             if (p_ >= n_ || d_[p_] != '=')
                 return Fail(p_, "属性(" + std::string(attr) + ")没有值"), false;
@@ -615,18 +667,21 @@ private:
             SkipSpace();
             if (!Value(value))
                 return false;
-            attributes_.push_back({attr, value, attrAt});
+            attributes_.push_back({attr, value, attrAt, attrColon});
         }
         // Namespace declarations first: they bind for the element's own name and attributes.
         for (const Attribute& a : attributes_) {
-            const std::string_view prefix = PrefixOf(a.name);
+            if (a.name.size() < 5 || a.name.compare(0, 5, "xmlns") != 0)
+                continue;
+            const std::string_view prefix = a.Prefix();
             if (a.name == "xmlns") {
                 if (a.value == kXmlUri || a.value == kXmlnsUri)
                     return Fail(a.at, "命名空间" + std::string(a.value) + "不能作为默认命名空间"), false;
                 bindings_.push_back({std::string_view(), a.value});
             } else if (prefix == "xmlns") {
-                const std::string_view declared = LocalOf(a.name);
-                if (declared == "xmlns" || (declared == "xml") != (a.value == kXmlUri) || a.value == kXmlnsUri)
+                const std::string_view declared = a.Local();
+                if (declared == "xmlns" || (declared == "xml") != (a.value == kXmlUri) ||
+                    a.value == kXmlnsUri)
                     return Fail(a.at, "前缀(" + std::string(declared) + ")的命名空间声明不正确"), false;
                 if (a.value.empty())
                     return Fail(a.at, "前缀(" + std::string(declared) + ")的命名空间不能为空"), false;
@@ -634,7 +689,7 @@ private:
             }
         }
         std::string_view uri;
-        const std::string_view prefix = PrefixOf(name);
+        const std::string_view prefix = nameColon == npos ? std::string_view() : name.substr(0, nameColon);
         if (prefix == "xmlns")
             return Fail(at, "元素名称不能用前缀xmlns"), false;
         if (!prefix.empty() && !Bound(prefix, uri))
@@ -642,18 +697,23 @@ private:
         // Every attribute once, by its name and by its namespace and local name.
         expanded_.clear();
         for (const Attribute& a : attributes_) {
-            const std::string_view attrPrefix = PrefixOf(a.name);
-            if (attrPrefix.empty() || a.name == "xmlns" || attrPrefix == "xmlns") {
+            const std::string_view attrPrefix = a.Prefix();
+            if (attrPrefix.empty() || attrPrefix == "xmlns") {
                 expanded_.push_back({std::string_view(attrPrefix == "xmlns" ? kXmlnsUri : std::string_view()),
-                                     a.name == "xmlns" ? std::string_view("\x01xmlns") : LocalOf(a.name),
-                                     a.at});
+                                     a.name == "xmlns" ? std::string_view("\x01xmlns") : a.Local(), a.at});
                 continue;
             }
             if (!Bound(attrPrefix, uri))
                 return Fail(a.at, "前缀(" + std::string(attrPrefix) + ")没有声明"), false;
-            expanded_.push_back({uri, LocalOf(a.name), a.at});
+            expanded_.push_back({uri, a.Local(), a.at});
         }
-        if (expanded_.size() > 1) {
+        if (expanded_.size() > 1 && expanded_.size() <= 8) {
+            for (std::size_t k = 1; k < expanded_.size(); ++k)
+                for (std::size_t j = 0; j < k; ++j)
+                    if (expanded_[k].uri == expanded_[j].uri && expanded_[k].local == expanded_[j].local)
+                        return Fail(expanded_[k].at, "属性(" + std::string(expanded_[k].local) + ")重复"),
+                               false;
+        } else if (expanded_.size() > 1) {
             std::sort(expanded_.begin(), expanded_.end(), [](const Expanded& a, const Expanded& b) {
                 return a.uri != b.uri ? a.uri < b.uri : a.local != b.local ? a.local < b.local : a.at < b.at;
             });
@@ -756,21 +816,25 @@ private:
                 continue;
             }
             std::size_t run = p_;
-            while (run < n_ && d_[run] != '<' && d_[run] != '&') {
+            for (;;) {
+                while (run < n_ && stops_[static_cast<unsigned char>(d_[run])] != kStop)
+                    ++run;
+                if (run >= n_ || d_[run] == '<' || d_[run] == '&')
+                    break;
                 const auto b = static_cast<unsigned char>(d_[run]);
-                if (b == ']' && run + 2 < n_ && d_[run + 1] == ']' && d_[run + 2] == '>')
-                    return Fail(run, "文字中不能有]]>"), false;
-                if (b < 0x20 || b >= 0x80) {
-                    std::size_t length = 0;
-                    const std::uint32_t c = CharAt(run, length);
-                    if (!IsXmlChar(c))
-                        return Fail(run, StrFormat("文字含有XML不允许的字符U+%04X", static_cast<unsigned>(c)),
-                                    true),
-                               false;
-                    run += length;
+                if (b == ']') {
+                    if (run + 2 < n_ && d_[run + 1] == ']' && d_[run + 2] == '>')
+                        return Fail(run, "文字中不能有]]>"), false;
+                    ++run;
                     continue;
                 }
-                ++run;
+                std::size_t length = 0;
+                const std::uint32_t c = CharAt(run, length);
+                if (!IsXmlChar(c))
+                    return Fail(run, StrFormat("文字含有XML不允许的字符U+%04X", static_cast<unsigned>(c)),
+                                true),
+                           false;
+                run += length;
             }
             p_ = run;
         }
@@ -784,7 +848,9 @@ private:
     const char* d_;
     std::size_t n_;
     bool gbk_;
+    const std::uint8_t* stops_;
     std::size_t p_ = 0;
+    std::size_t colon_ = npos, colons_ = 0; // of the last name read
     bool standalone_ = false;
     XmlFault fault_;
     XmlContext context_;

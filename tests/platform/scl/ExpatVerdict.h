@@ -28,8 +28,7 @@ inline bool ExpatAccepts(std::string_view bytes) {
             return XML_STATUS_OK;
         },
         nullptr);
-    const bool ok =
-        XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), 1) == XML_STATUS_OK;
+    const bool ok = XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), 1) == XML_STATUS_OK;
     XML_ParserFree(parser);
     return ok;
 }
@@ -39,7 +38,8 @@ inline bool ExpatAccepts(std::string_view bytes) {
 // (whose declarations the reader follows only as far as its entities), and not in UTF-16 or
 // UTF-32 (left to the tree parser).
 inline bool Comparable(std::string_view bytes) {
-    if (bytes.size() >= 2 && ((bytes[0] == '<' && bytes[1] == 0) || (bytes[0] == 0 && (bytes[1] == '<' || bytes[1] == 0))))
+    if (bytes.size() >= 2 &&
+        ((bytes[0] == '<' && bytes[1] == 0) || (bytes[0] == 0 && (bytes[1] == '<' || bytes[1] == 0))))
         return false;
     for (const char c : bytes)
         if (static_cast<unsigned char>(c) >= 0x80)

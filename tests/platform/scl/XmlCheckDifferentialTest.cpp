@@ -38,9 +38,11 @@ public:
 
     // A few bytes changed.
     std::string Mutate(std::string s) {
-        static const char* const kInserts[] = {"<", "&", "]]>", "--", "<?xml version=\"1.0\"?>", "</a>", "'",
-                                               "\"", ">", "&#0;", "&#x41;", "&zz;", "\x01", " b=\"1\"",
-                                               "<a:b:c/>", "<r:x/>", ":", "<!-- - -->", "<![CDATA[", "?>"};
+        static const char* const kInserts[] = {
+            "<",      "&",    "]]>",        "--",        "<?xml version=\"1.0\"?>",
+            "</a>",   "'",    "\"",         ">",         "&#0;",
+            "&#x41;", "&zz;", "\x01",       " b=\"1\"",  "<a:b:c/>",
+            "<r:x/>", ":",    "<!-- - -->", "<![CDATA[", "?>"};
         const int changes = 1 + Pick(2);
         for (int c = 0; c < changes && !s.empty(); ++c) {
             const std::size_t at = static_cast<std::size_t>(Pick(static_cast<int>(s.size())));
@@ -78,17 +80,18 @@ private:
     bool Rare() { return Pick(25) == 0; }
 
     std::string Misc() {
-        static const char* const kMisc[] = {"", "", "\n", "<!-- c -->", "<!---->", "<!-- a - b -->", "<?pi data?>",
-                                            "<?pi?>", "<?xml-stylesheet href='x'?>",
+        static const char* const kMisc[] = {"", "", "\n", "<!-- c -->", "<!---->", "<!-- a - b -->",
+                                            "<?pi data?>", "<?pi?>", "<?xml-stylesheet href='x'?>",
                                             // faults
-                                            "<!-- a -- b -->", "<!-- x --->", "<?xml x?>", "<?p:i x?>", "text"};
+                                            "<!-- a -- b -->", "<!-- x --->", "<?xml x?>", "<?p:i x?>",
+                                            "text"};
         return kMisc[Rare() ? 9 + Pick(5) : Pick(9)];
     }
 
     std::string Value(char quote) {
-        static const char* const kPieces[] = {"x",     "a b", "&amp;", "&lt;", "&#65;", "&#x10FFFF;", ">",
-                                              "&quot;", "&apos;", "\t", "<",    "&",     "&zz;",       "&#xFFFE;",
-                                              "]]>",   "&#0;", "\n"};
+        static const char* const kPieces[] = {"x",    "a b",      "&amp;",  "&lt;", "&#65;", "&#x10FFFF;",
+                                              ">",    "&quot;",   "&apos;", "\t",   "<",     "&",
+                                              "&zz;", "&#xFFFE;", "]]>",    "&#0;", "\n"};
         std::string v;
         const int pieces = Pick(3);
         for (int i = 0; i < pieces; ++i) {
@@ -105,9 +108,9 @@ private:
     }
 
     std::string Attrs() {
-        static const char* const kNames[] = {"name", "a",       "p:a",   "q:a",     "xml:lang", "xmlns:r",
-                                             "b",    "xmlns:p", "r:a",   "xmlns",   "xmlns:xml", "c:d:e",
-                                             "p:",   ":a",      "xmlns:xmlns", "a"};
+        static const char* const kNames[] = {
+            "name", "a",     "p:a",       "q:a",   "xml:lang", "xmlns:r", "b",           "xmlns:p",
+            "r:a",  "xmlns", "xmlns:xml", "c:d:e", "p:",       ":a",      "xmlns:xmlns", "a"};
         std::string s;
         const int count = Pick(4);
         const int first = Pick(7);
@@ -118,14 +121,16 @@ private:
             std::string value = Value(quote);
             if (std::string_view(kNames[k]).substr(0, 5) == "xmlns")
                 value = !Rare() ? "urn:r" : (Pick(2) ? "" : "http://www.w3.org/XML/1998/namespace");
-            s += std::string(Pick(8) ? " " : "\n") + kNames[k] + (Pick(5) ? "=" : " = ") + quote + value + quote;
+            s += std::string(Pick(8) ? " " : "\n") + kNames[k] + (Pick(5) ? "=" : " = ") + quote + value +
+                 quote;
         }
         return s;
     }
 
     std::string Text() {
-        static const char* const kPieces[] = {"abc", " ", "\n", "&amp;", "&lt;x&gt;", "&#20108;", ">", "]]",
-                                              "'",   "\"", "a=b", "-->", "?>", "&", "&unknown;", "]]>", "\x01"};
+        static const char* const kPieces[] = {"abc", " ",  "\n",        "&amp;", "&lt;x&gt;", "&#20108;",
+                                              ">",   "]]", "'",         "\"",    "a=b",       "-->",
+                                              "?>",  "&",  "&unknown;", "]]>",   "\x01"};
         std::string s;
         const int pieces = 1 + Pick(3);
         for (int i = 0; i < pieces; ++i) {
