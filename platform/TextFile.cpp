@@ -374,8 +374,11 @@ bool CGbkLineReader::ReadLine(std::string& line) {
 
 void CGbkTextBuilder::Write(std::string_view utf8) {
     const std::size_t start = bytes_.size();
-    if (!AppendGbk(utf8, bytes_))
+    if (!AppendGbk(utf8, bytes_)) {
+        if (good_)
+            firstUnheld_.assign(utf8);
         good_ = false;
+    }
     if (bytes_.size() == start)
         return;
     // GBK's trailing bytes are 0x40 and above, so a CR or LF byte is always the character itself.

@@ -319,6 +319,9 @@ std::string CSCDImport::FileIed(CConfigDoc& doc, IedResult& result, bool last, F
         cacheFromModels_ = result.built != nullptr;
         return {};
     }
+    if (result.notGbk != 0 && notGbk_ == 0)
+        firstNotGbk_ = std::move(result.firstNotGbk);
+    notGbk_ += result.notGbk;
     CInfoModel& model = *result.model;
     doc.m_infoModels.push_back(std::move(result.model));
     if (observer_)
@@ -358,6 +361,8 @@ int CSCDImport::ReadSCDIEDs(CConfigDoc& doc) {
     const float step = count == 0 ? 0.0f : (100.0f - position_) / static_cast<float>(count);
     built_.clear();
     pointsRead_ = 0;
+    notGbk_ = 0;
+    firstNotGbk_.clear();
     nodesWalked_ = 0;
     cache_.Discard();
     cacheFromModels_ = false;
@@ -402,6 +407,16 @@ int CSCDImport::ReadSCDIEDs(CConfigDoc& doc) {
     if (!charge.dropped.empty()) {
         progress_->SetWaitCursor(false);
         platform::MessageBox(DroppedNamesakes(charge.dropped), {}, platform::Icon::Warning);
+    }
+    if (notGbk_ != 0) {
+        // Stored as the cache file stores them, so that the project can be saved in GBK.
+        progress_->SetWaitCursor(false);
+        platform::MessageBox(
+            platform::StrFormat("SCD文件中有%zu个描述含有GBK编码无法表示的字符，这些字符已改为“?”"
+                                "(与装置列表缓存文件相同)，第一个是",
+                                notGbk_) +
+                firstNotGbk_,
+            {}, platform::Icon::Warning);
     }
     return 1;
 }

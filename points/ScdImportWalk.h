@@ -368,6 +368,10 @@ struct CSCDImport::IedResult {
     std::size_t pointCount = 0; // the points read (kept in the information model or not)
     std::unique_ptr<Built> built;
     std::string written; // the cache bytes once written
+    // The descriptions holding characters GBK cannot hold (stored as the cache stores them, with
+    // '?' in their place), and the first of them named.
+    std::size_t notGbk = 0;
+    std::string firstNotGbk;
 };
 
 // Walks IED after IED on one thread: the data-set members, the logical nodes and their points.
@@ -405,6 +409,9 @@ private:
     bool Takes(const Leaf& leaf);
     void BuildPoint(const Leaf& leaf);
     std::string DescriptionOf(const CtBase& element, std::string_view path);
+    // A description as the cache file holds it: a character GBK cannot hold becomes '?'. Counted,
+    // and the first named by what describes (where).
+    void AsGbkHolds(std::string& desc, const std::function<std::string()>& where);
 
     Shared& shared_;
     platform::scl::CTypeWalkBudget budget_;
@@ -424,6 +431,7 @@ private:
     std::vector<CtEleList> lds_; // of each access point
     std::vector<ScdPointRecord> records_;
     static constexpr std::size_t kKeptRecords = 4096;
+    std::string gbk_, back_; // a description's round trip through GBK
 };
 
 } // namespace points

@@ -7,6 +7,7 @@
 #include "tests/support/PromptRecorder.h"
 #include "tests/support/TestFiles.h"
 
+#include "platform/Gbk.h"
 #include "platform/scl/TypeWalkBudget.h"
 
 #include <gtest/gtest.h>
@@ -186,5 +187,76 @@ TEST_F(ScdImportTexts, AParseOutOfMemorySaysSo) {
               std::vector<std::string>{"导入SCD失败：文件(" + scd.string() + ")过大，内存不足!"});
     EXPECT_TRUE(doc.m_infoModels.empty());
     EXPECT_EQ(Load(doc, import, padded), 1);
+    EXPECT_TRUE(prompts.Texts().empty()) << prompts.LastText();
+}
+
+namespace {
+
+// A station of one IED whose controls carry the descriptions given, in that order.
+std::string DescribedControls(const std::vector<std::string>& descs) {
+    std::string lns = "<LN lnClass=\"CSWI\" inst=\"1\" lnType=\"C\">";
+    std::string types = "<LNodeType id=\"C\" lnClass=\"CSWI\">";
+    for (std::size_t o = 0; o < descs.size(); ++o) {
+        lns += "<DOI name=\"P" + std::to_string(o) + "\" desc=\"" + descs[o] + "\"/>";
+        types += "<DO name=\"P" + std::to_string(o) + "\" type=\"DPC\"/>";
+    }
+    lns += "</LN>";
+    types += "</LNodeType><DOType id=\"DPC\" cdc=\"DPC\"><DA name=\"Oper\" bType=\"Struct\" type=\"Op\" "
+             "fc=\"CO\"/></DOType><DAType id=\"Op\"><BDA name=\"ctlVal\" bType=\"BOOLEAN\"/></DAType>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SCL><Communication><SubNetwork name=\"N\" "
+           "type=\"8-MMS\"><ConnectedAP iedName=\"R\" apName=\"S1\"/></SubNetwork></Communication>"
+           "<IED name=\"R\" type=\"T\" desc=\"主变\"><AccessPoint name=\"S1\"><Server><LDevice inst=\"LD\">" +
+           lns + "</LDevice></Server></AccessPoint></IED><DataTypeTemplates>" + types +
+           "</DataTypeTemplates></SCL>\n";
+}
+
+} // namespace
+
+// Descriptions holding characters GBK cannot hold (a no-break space, µ, ², ©, ™, •, ä, Korean, an
+// emoji) are imported as the cache file holds them, with '?' in their place, and the import says
+// how many there were and names the first; the device models, the project's points and the cache
+// hold the same texts, which the project's GBK files can hold.
+TEST_F(ScdImportTexts, DescriptionsGbkCannotHoldAreStoredAsTheCacheHoldsThem) {
+    const std::vector<std::string> descs = {"开关位置", "测温\xC2\xA0表", "电流µA",  "面积m²",
+                                            "版权©",    "商标™",          "要点•",   "Gerät",
+                                            "한국",     "告警😀",          "合闸位置"};
+    CConfigDoc doc;
+    CSCDImport import;
+    const fs::path scd = tmp / "texts.scd";
+    testsupport::WriteBytes(scd, DescribedControls(descs));
+    prompts.Clear();
+    import.ImportSCD(doc, scd.string());
+    ASSERT_EQ(prompts.Count(), 1u);
+    EXPECT_EQ(
+        prompts.LastText(),
+        "SCD文件中有9个描述含有GBK编码无法表示的字符，这些字符已改为“?”(与装置列表缓存文件相同)，第一个是"
+        "装置(R)的测点(LD/CSWI1$CO$P1$Oper$ctlVal)的描述“测温\xC2\xA0表”");
+    // Every entry's description is one GBK holds, and is what its GBK form reads back as; so in
+    // the cache read back.
+    for (const bool fromCache : {false, true}) {
+        SCOPED_TRACE(fromCache ? "read back from the cache" : "imported");
+        CConfigDoc reopened;
+        if (fromCache) {
+            ASSERT_TRUE(reopened.LoadIEDListFromSCD());
+        }
+        const projectmodel::CDeviceTemplate* model =
+            (fromCache ? reopened : doc).m_deviceModels.FindByName("R_T");
+        ASSERT_NE(model, nullptr);
+        std::vector<std::string> stored;
+        for (int g = 0; g < model->m_groups.GetSize(); ++g)
+            for (int e = 0; e < model->m_groups[g].m_entries.GetSize(); ++e)
+                stored.push_back(std::string(model->m_groups[g].m_entries[e].m_strDesc.View()));
+        ASSERT_GE(stored.size(), descs.size());
+        for (std::size_t k = 0; k < descs.size(); ++k) {
+            EXPECT_TRUE(platform::SurvivesGbk(stored[k])) << stored[k];
+            EXPECT_EQ(stored[k], platform::FromGbk(platform::ToGbk(descs[k])));
+        }
+        EXPECT_EQ(stored[0], "开关位置");
+        EXPECT_EQ(stored[2], "电流?A");
+    }
+    // A file of texts GBK holds says nothing more.
+    testsupport::WriteBytes(scd, DescribedControls({"开关位置", "合闸"}));
+    prompts.Clear();
+    import.ImportSCD(doc, scd.string());
     EXPECT_TRUE(prompts.Texts().empty()) << prompts.LastText();
 }
