@@ -54,7 +54,8 @@ struct StopTable {
             text[c] = textGbk[c] = c == '\t' || c == '\n' || c == '\r' ? kPlain : kStop;
         for (const unsigned char c : {'<', '&', ']'})
             text[c] = textGbk[c] = kStop;
-        text['"'] = text['\''] = textGbk['"'] = textGbk['\''] = kQuote;
+        for (const unsigned char c : {'"', '\''})
+            text[c] = textGbk[c] = kQuote;
         text[0xEF] = kStop;
         // A GBK character is read whole: its second byte may look like "]".
         for (int c = 0x81; c < 0xFF; ++c)
