@@ -376,7 +376,7 @@ void CGbkTextBuilder::Write(std::string_view utf8) {
     const std::size_t start = bytes_.size();
     if (!AppendGbk(utf8, bytes_)) {
         if (good_)
-            unconverted_ = utf8;
+            firstUnheld_.assign(utf8);
         good_ = false;
     }
     if (bytes_.size() == start)
@@ -470,7 +470,7 @@ bool CGbkTextWriter::Close() {
     if (!file_ && !capture_)
         return good_ && buffer_.Good();
     if (capture_ && !buffer_.Good() && capture_->unconverted_.empty())
-        capture_->unconverted_ = buffer_.FirstUnconverted();
+        capture_->unconverted_ = buffer_.FirstUnheld();
     Flush();
     if (file_ && !FlushAndClose(file_, path_))
         good_ = false;

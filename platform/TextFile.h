@@ -127,8 +127,9 @@ public:
     void WriteLine(std::string_view utf8);
     // False when a character had no GBK form since the start ('?' was written in its place).
     bool Good() const { return good_; }
-    // The first text written that had a character without a GBK form ("" while Good()).
-    const std::string& FirstUnconverted() const { return unconverted_; }
+    // The first text written since the start that held a character without a GBK form (empty
+    // when none did), for the message that names it.
+    const std::string& FirstUnheld() const { return firstUnheld_; }
     const std::string& Bytes() const { return bytes_; }
     // Hands over the bytes built so far; what is written next continues the same text.
     std::string TakeBytes();
@@ -137,7 +138,7 @@ private:
     std::string bytes_;
     bool afterCr_ = false; // the last byte written, even one handed over, was a CR
     bool good_ = true;
-    std::string unconverted_;
+    std::string firstUnheld_;
 };
 
 // The GBK bytes of a whole UTF-8 text with CR LF line ends, as CGbkTextBuilder::Write makes them.
@@ -161,6 +162,8 @@ public:
     void Write(std::string_view utf8);
     // False when a conversion or a write failed since Open.
     bool Good() const { return good_ && buffer_.Good(); }
+    // The first text written that held a character without a GBK form (empty when none did).
+    const std::string& FirstUnheld() const { return buffer_.FirstUnheld(); }
     // Flushes to the disk and closes; false when anything failed.
     bool Close();
 

@@ -75,8 +75,10 @@ int CSCDImport::LoadSCDFile(CConfigDoc& doc, const std::string& path) {
     doc.m_sclService->SetUnusedTypesLeftOut(false);
     if (!loaded) {
         progress_->SetWaitCursor(false);
-        // A file refused for its text is told where; a markup error as the import always has.
-        platform::MessageBox(doc.m_sclService->IsRefusedContent() || doc.m_sclService->IsUnreadFile()
+        // A file refused for its text is told where, one that did not fit in memory says so; a
+        // markup error as the import always has.
+        platform::MessageBox(doc.m_sclService->IsRefusedContent() || doc.m_sclService->IsUnreadFile() ||
+                                     doc.m_sclService->IsOutOfMemory()
                                  ? "导入SCD失败：" + doc.m_sclService->GetErrorText() + "!"
                                  : std::string("导入SCD失败：解析文件失败!"));
         SetProgressPos(100);
@@ -298,10 +300,11 @@ std::string CSCDImport::FileIed(CConfigDoc& doc, IedResult& result, bool last, F
     const std::string& ied = result.model->m_strName;
     if (charge.budget.CountIed(ied))
         for (const TypeLeaves* type : result.types)
-            if (charge.charged.insert(type).second && !charge.budget.ChargeFile(type->nodes, 0, ied))
+            if (charge.charged.insert(type).second &&
+                !charge.budget.ChargeFile(type->nodes, 0, ied, type->pathBytes))
                 break;
     if (!charge.budget.Failed())
-        charge.budget.ChargeFile(result.nodes, result.points, ied);
+        charge.budget.ChargeFile(result.nodes, result.points, ied, result.pathBytes, result.textBytes);
     if (charge.budget.Failed())
         return "导入SCD失败：" + charge.budget.Reason() + "!";
 
@@ -316,6 +319,9 @@ std::string CSCDImport::FileIed(CConfigDoc& doc, IedResult& result, bool last, F
         cacheFromModels_ = result.built != nullptr;
         return {};
     }
+    if (result.notGbk != 0 && notGbk_ == 0)
+        firstNotGbk_ = std::move(result.firstNotGbk);
+    notGbk_ += result.notGbk;
     CInfoModel& model = *result.model;
     doc.m_infoModels.push_back(std::move(result.model));
     if (observer_)
@@ -355,6 +361,8 @@ int CSCDImport::ReadSCDIEDs(CConfigDoc& doc) {
     const float step = count == 0 ? 0.0f : (100.0f - position_) / static_cast<float>(count);
     built_.clear();
     pointsRead_ = 0;
+    notGbk_ = 0;
+    firstNotGbk_.clear();
     nodesWalked_ = 0;
     cache_.Discard();
     cacheFromModels_ = false;
@@ -399,6 +407,16 @@ int CSCDImport::ReadSCDIEDs(CConfigDoc& doc) {
     if (!charge.dropped.empty()) {
         progress_->SetWaitCursor(false);
         platform::MessageBox(DroppedNamesakes(charge.dropped), {}, platform::Icon::Warning);
+    }
+    if (notGbk_ != 0) {
+        // Stored as the cache file stores them, so that the project can be saved in GBK.
+        progress_->SetWaitCursor(false);
+        platform::MessageBox(
+            platform::StrFormat("SCD文件中有%zu个描述含有GBK编码无法表示的字符，这些字符已改为“?”"
+                                "(与装置列表缓存文件相同)，第一个是",
+                                notGbk_) +
+                firstNotGbk_,
+            {}, platform::Icon::Warning);
     }
     return 1;
 }

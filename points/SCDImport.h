@@ -132,6 +132,9 @@ private:
     std::function<void(const projectmodel::CInfoModel&)> observer_;
     std::vector<Built> built_; // one per information model, in order
     std::size_t pointsRead_ = 0;
+    // The descriptions of the IEDs imported that held characters GBK cannot hold, and the first.
+    std::size_t notGbk_ = 0;
+    std::string firstNotGbk_;
     std::uint64_t nodesWalked_ = 0;
     CScdCacheWriter cache_;        // written while a file is read, completed by BuildIEDListFromSCD
     std::uint64_t fileBytes_ = 0;  // the size of the file loaded, which the cache records as its bound

@@ -2,6 +2,8 @@
 // walker that reads an IED's logical nodes and builds their points.
 #include "points/ScdImportWalk.h"
 
+#include "platform/Gbk.h"
+
 namespace points {
 
 const TypeLeaves& CSCDImport::Shared::LeavesOf(const std::string& key, bool rdre, const CtBase& type) {
@@ -27,6 +29,7 @@ const TypeLeaves& CSCDImport::Shared::LeavesOf(const std::string& key, bool rdre
             break;
     }
     walked.nodes = budget.NodesCounted();
+    walked.pathBytes = budget.PathBytesCounted();
     budget.SetBrake(nullptr);
     if (budget.Failed())
         std::vector<Leaf>().swap(walked.leaves);
@@ -47,7 +50,7 @@ void CSCDImport::Shared::WalkDO(Budget& budget, bool rdre, const std::string& to
     for (const CtBase& da : doType.GetEleByName("DA")) {
         const std::string name = da.GetAttrValByName("name");
         const std::string fc = da.GetAttrValByName("fc");
-        // A node weighs the texts of the leaf it may become.
+        // A node's path: the texts of the leaf it may become.
         if (!budget.CountNode(platform::scl::TextBytes({cdc, fc, topDo, doPath, name})))
             return;
         const int cls = rdre ? 17 : projectmodel::ClassifyDataAttribute(fc + "$" + cdc + "$" + name);
@@ -173,6 +176,7 @@ void CSCDImport::IedWalker::Walk(const CtBase& ied, IedResult& result, bool keep
     model_->m_strName = ied.GetAttrValByName("name");
     budget_.StartIed(model_->m_strName);
     model_->m_strDesc = ied.GetAttrValByName("desc");
+    AsGbkHolds(model_->m_strDesc, [this] { return "装置(" + model_->m_strName + ")的描述"; });
     model_->m_strManufacturer = ied.GetAttrValByName("manufacturer");
     model_->m_strType = ied.GetAttrValByName("type");
     model_->m_strConfigVersion = ied.GetAttrValByName("configVersion");
@@ -203,6 +207,8 @@ void CSCDImport::IedWalker::Walk(const CtBase& ied, IedResult& result, bool keep
     }
     result.nodes = budget_.NodesCounted();
     result.points = budget_.PointsCounted();
+    result.pathBytes = budget_.PathBytesCounted();
+    result.textBytes = budget_.TextBytesCounted();
     if (budget_.Failed()) {
         // The IEDs after this one need not be walked: the file is refused for this one or one
         // before it.
@@ -358,6 +364,9 @@ void CSCDImport::IedWalker::BuildPoint(const Leaf& leaf) {
                 desc += "相角";
         }
     }
+    AsGbkHolds(desc, [&reference, this] {
+        return "装置(" + model_->m_strName + ")的测点(" + reference + ")的描述";
+    });
     // The point, its device model's entry and the cache file hold every text of it.
     if (!budget_.CountPoint({ln.name, ln.inst, ln.lnClass, ln.prefix, topDo, sdoName, leaf.fc, leaf.cdc,
                              attrPath, ctlModel, desc, reference}))
@@ -388,6 +397,45 @@ void CSCDImport::IedWalker::BuildPoint(const Leaf& leaf) {
     p->m_strDesc = std::move(desc);
     p->m_strReference = reference;
     model_->AddPoint(std::move(p));
+}
+
+namespace {
+
+// Whether every character of text is one GBK holds, told at once for ASCII and the unified CJK
+// ideographs GBK holds all of (U+4E00-U+9FA5); false when it cannot be told so.
+bool PlainlyGbk(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        if (b < 0xE4 || b > 0xE9 || i + 2 >= text.size())
+            return false;
+        const std::uint32_t c = ((b & 0x0Fu) << 12) |
+                                ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6) |
+                                (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
+        if (c < 0x4E00 || c > 0x9FA5)
+            return false;
+        i += 3;
+    }
+    return true;
+}
+
+} // namespace
+
+void CSCDImport::IedWalker::AsGbkHolds(std::string& desc, const std::function<std::string()>& where) {
+    if (PlainlyGbk(desc))
+        return;
+    gbk_.clear();
+    back_.clear();
+    if (platform::Utf8ToGbk(desc, gbk_) && platform::GbkToUtf8(gbk_, back_) && back_ == desc)
+        return;
+    back_.clear();
+    platform::GbkToUtf8(gbk_, back_);
+    if (result_->notGbk++ == 0)
+        result_->firstNotGbk = where() + "“" + desc + "”";
+    desc = back_;
 }
 
 std::string CSCDImport::IedWalker::DescriptionOf(const CtBase& element, std::string_view path) {

@@ -188,7 +188,7 @@ struct Leaf {
 struct TypeLeaves {
     std::vector<Leaf> leaves;
     platform::scl::CTypeWalkBudget walk; // how the walk ended: failed or not
-    std::uint64_t nodes = 0;
+    std::uint64_t nodes = 0, pathBytes = 0;
     CtBase type;
 };
 
@@ -363,11 +363,15 @@ struct CSCDImport::IedResult {
     std::string failure; // why the walk failed
     // The IED's own nodes and points, and the LN types it used (in the order of their first use):
     // what the file's budget is charged with.
-    std::uint64_t nodes = 0, points = 0;
+    std::uint64_t nodes = 0, points = 0, pathBytes = 0, textBytes = 0;
     std::vector<const TypeLeaves*> types;
     std::size_t pointCount = 0; // the points read (kept in the information model or not)
     std::unique_ptr<Built> built;
     std::string written; // the cache bytes once written
+    // The descriptions holding characters GBK cannot hold (stored as the cache stores them, with
+    // '?' in their place), and the first of them named.
+    std::size_t notGbk = 0;
+    std::string firstNotGbk;
 };
 
 // Walks IED after IED on one thread: the data-set members, the logical nodes and their points.
@@ -405,6 +409,9 @@ private:
     bool Takes(const Leaf& leaf);
     void BuildPoint(const Leaf& leaf);
     std::string DescriptionOf(const CtBase& element, std::string_view path);
+    // A description as the cache file holds it: a character GBK cannot hold becomes '?'. Counted,
+    // and the first named by what describes (where).
+    void AsGbkHolds(std::string& desc, const std::function<std::string()>& where);
 
     Shared& shared_;
     platform::scl::CTypeWalkBudget budget_;
@@ -424,6 +431,7 @@ private:
     std::vector<CtEleList> lds_; // of each access point
     std::vector<ScdPointRecord> records_;
     static constexpr std::size_t kKeptRecords = 4096;
+    std::string gbk_, back_; // a description's round trip through GBK
 };
 
 } // namespace points

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <new>
 #include <set>
 #include <unordered_map>
 
@@ -66,30 +67,37 @@ bool IsSclElement(const platform::scl::CtBase& element, const platform::scl::CtB
     const std::string_view prefix = PrefixOf(name);
     const std::string_view rest =
         prefix.empty() ? std::string_view(name) : std::string_view(name).substr(prefix.size() + 1);
-    if (!platform::EqualsNoCase(rest, local))
+    // Names compared as the import compares them: an "ied" is no IED.
+    if (rest != local)
         return false;
     return prefix == PrefixOf(rootName) ||
            (!prefix.empty() && (BindsToScl(element, prefix) || BindsToScl(root, prefix)));
 }
 
 // The IEDs of an SCD file whose root is "SCL", parsed one at a time so that the tree of a file of
-// hundreds of MB is never held whole. False when the file must be read whole instead: it does
-// not load this way, its root has another name, or another spelling of "IED" lies among the
-// root's children (the whole reading then keeps its document order and its messages).
-bool ReadIedsOneByOne(const std::string& file, CIedRecordArray& list) {
+// hundreds of MB is never held whole, as the import reads them (the root's children named "IED";
+// the data types nothing refers to are left out). Read: the list is filled; Whole: the file must
+// be read whole instead (it does not load this way, or its root has another name; the whole
+// reading keeps its messages); Told: the file did not fit in memory, and the user was told.
+enum class OneByOne { Read, Whole, Told };
+
+OneByOne ReadIedsOneByOne(const std::string& file, CIedRecordArray& list) {
     platform::CSCLService scl;
     scl.SetRootName({});
     scl.SetStreamedElement("IED");
+    scl.SetUnusedTypesLeftOut(true);
     scl.SetXmlFileName(file);
+    const auto tellOutOfMemory = [&file] {
+        platform::MessageBox(platform::StrFormat("文件(%s)过大，内存不足", file.c_str()), "错误提示",
+                             platform::Icon::Error, platform::Buttons::Ok);
+        return OneByOne::Told;
+    };
     if (!scl.LoadFromXmlFile())
-        return false;
+        return scl.IsOutOfMemory() ? tellOutOfMemory() : OneByOne::Whole;
     const platform::scl::CtBase root = scl.GetRoot();
     const std::string rootName = root.GetEleName();
     if (!IsSclElement(root, root, "SCL") || rootName.find(':') != rootName.rfind(':'))
-        return false;
-    for (const platform::scl::CtBase& child : root.GetChildEles())
-        if (IsSclElement(child, root, "IED"))
-            return false;
+        return OneByOne::Whole;
     // Only an IED's own attributes are read: what a big one holds is left out of its tree (and
     // still parsed, a run at a time, so that a file is refused as when read whole).
     static const platform::scl::CNameRule nothingBelow([](std::uint8_t, std::string_view) {
@@ -97,26 +105,32 @@ bool ReadIedsOneByOne(const std::string& file, CIedRecordArray& list) {
     });
     platform::CSCLService::CPart part;
     std::string error;
-    for (int i = 0; i < scl.GetStreamedCount(); ++i) {
-        const platform::scl::CtBase ied = scl.ParseStreamed(
-            i, part, error, {},
-            scl.GetStreamedBytes(i) < platform::scl::kFilteredElementBytes ? nullptr : &nothingBelow);
-        if (!ied)
-            return false;
-        // Another namespace's "x:IED" is not an IED of the list.
-        if (!IsSclElement(ied, root, "IED"))
-            continue;
-        list.Add(IedRecordOf(ied));
+    try {
+        for (int i = 0; i < scl.GetStreamedCount(); ++i) {
+            const platform::scl::CtBase ied = scl.ParseStreamed(
+                i, part, error, {},
+                scl.GetStreamedBytes(i) < platform::scl::kFilteredElementBytes ? nullptr : &nothingBelow);
+            if (!ied)
+                return OneByOne::Whole;
+            // Another namespace's "x:IED" is not an IED of the list.
+            if (!IsSclElement(ied, root, "IED"))
+                continue;
+            list.Add(IedRecordOf(ied));
+        }
+    } catch (const std::bad_alloc&) {
+        list.RemoveAll();
+        return tellOutOfMemory();
     }
-    return true;
+    return OneByOne::Read;
 }
 
 // The IEDs of an SCD file into list; false when no SCL element could be obtained (the XML
 // wrapper has told why).
 bool ReadIedList(const std::string& file, CIedRecordArray& list) {
     list.RemoveAll();
-    if (ReadIedsOneByOne(file, list))
-        return true;
+    const OneByOne read = ReadIedsOneByOne(file, list);
+    if (read != OneByOne::Whole)
+        return read == OneByOne::Read;
     list.RemoveAll();
     platform::CXmlDocument xml;
     if (!xml.Load(file, "xmlRoot"))

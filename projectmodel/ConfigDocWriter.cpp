@@ -36,14 +36,17 @@ thread_local bool t_quiet = false;
 // Set while a quiet write looks for what would refuse a save: the first failure's text.
 thread_local std::string* t_failure = nullptr;
 
-void CannotCreate(const fs::path& path) {
+// unheld: the first text written that GBK could not hold, named as the cause.
+void CannotCreate(const fs::path& path, const std::string& unheld = {}) {
     if (t_quiet) {
         if (t_failure && t_failure->empty())
             *t_failure = StrFormat("创建文件 %s 失败!", path.filename().string().c_str());
         return;
     }
-    platform::MessageBox(StrFormat("创建文件 %s 失败!", path.string().c_str()), {}, platform::Icon::Warning,
-                         platform::Buttons::Ok);
+    std::string text = StrFormat("创建文件 %s 失败!", path.string().c_str());
+    if (!unheld.empty())
+        text += "\n文字“" + unheld + "”含有GBK编码无法表示的字符。";
+    platform::MessageBox(text, {}, platform::Icon::Warning, platform::Buttons::Ok);
 }
 
 // Opens a further file of the configuration; reports and gives false when it cannot.
@@ -57,7 +60,7 @@ bool OpenFurther(CGbkTextWriter& out, const fs::path& path) {
 
 bool CloseFurther(CGbkTextWriter& out, const fs::path& path) {
     if (!out.Close()) {
-        CannotCreate(path);
+        CannotCreate(path, out.FirstUnheld());
         return false;
     }
     return true;
@@ -253,7 +256,7 @@ int CConfigDoc::WriteConfigFileSet(const fs::path& path, const CProjectTime& tim
     if (!out.Close()) {
         // A main file that could not be written whole must not count as saved.
         if (m_nWriteFailures == 0)
-            CannotCreate(path);
+            CannotCreate(path, out.FirstUnheld());
         return 0;
     }
     // Any further file that failed fails the whole write: the files belong together.
@@ -609,7 +612,7 @@ int CConfigDoc::WriteVariableInfoFile(const fs::path& path) const {
     WriteVariableInfo(out, m_boardCfg.m_groups, 0);
     if (!out.Close()) {
         // Created but not written whole: the message names the file.
-        CannotCreate(path);
+        CannotCreate(path, out.FirstUnheld());
         return 0;
     }
     return 1;

@@ -65,9 +65,9 @@ std::uint64_t CScdCacheBound::MaxEntries(std::uint64_t models) {
 
 std::uint64_t CScdCacheBound::MaxFileBytes() const {
     const std::uint64_t models = MaxModels();
-    // Each point's texts at most as many bytes as it was weighed at, written in two entries at
-    // most (a tap changer's).
-    const std::uint64_t texts = 2 * kCeilings.pointsPerFile * platform::scl::kBytesPerPoint;
+    // The points' texts at most the file's ceiling of their bytes (GBK takes no more bytes than
+    // UTF-8), each written in two entries at most (a tap changer's).
+    const std::uint64_t texts = 2 * kCeilings.textBytesPerFile;
     return models * kModelBytes + MaxEntries(models) * kEntryBytes + texts + kTrailerBytes;
 }
 

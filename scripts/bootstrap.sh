@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-translations-l10n
     zlib1g-dev
-    libpugixml-dev
+    libpugixml-dev libexpat1-dev
     libxlsxwriter-dev
     libgtest-dev libgmock-dev
     zip unzip python3

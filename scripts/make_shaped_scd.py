@@ -11,6 +11,10 @@
         and the templates as many bytes of empty DATypes
     python3 scripts/make_shaped_scd.py OUTPUT.scd indications IEDS NODES OBJECTS
         IEDS IEDs of NODES GGIO nodes of OBJECTS single-point indications each
+    python3 scripts/make_shaped_scd.py OUTPUT.scd deep LEVELS PADDING_BYTES
+        one IED of 111 indications (three GGIO nodes of 37) holding, in a Private of its first node,
+        PADDING_BYTES of empty elements nested LEVELS elements deep (the padding split evenly among
+        the levels)
 
 The output is for local runs only; do not commit it.
 """
@@ -97,6 +101,22 @@ def indications(ieds, nodes, objects):
     return ''.join(out)
 
 
+def deep(levels, padding):
+    per_level = '<q/>' * max(1, padding // (8 * max(1, levels)))
+    nested = per_level
+    for level in range(levels):
+        nested = '<d>%s%s%s</d>' % (per_level, nested, per_level) if level else '<d>%s</d>' % nested
+    lns = ''.join('<LN lnClass="GGIO" inst="%d" lnType="G"><DataSet name="ds"><FCDA ldInst="LD" '
+                  'lnClass="GGIO" lnInst="%d" fc="ST"/></DataSet>%s</LN>'
+                  % (i, i, '<Private>%s</Private>' % nested if i == 1 else '') for i in range(1, 4))
+    out = [HEAD, connected(['R0']), ied('R0', lns)]
+    out.append('<DataTypeTemplates><LNodeType id="G" lnClass="GGIO">' +
+               ''.join('<DO name="Ind%d" type="S"/>' % k for k in range(1, 38)) +
+               '</LNodeType><DOType id="S" cdc="SPS"><DA name="stVal" bType="BOOLEAN" fc="ST"/></DOType>'
+               '</DataTypeTemplates></SCL>\n')
+    return ''.join(out)
+
+
 def main():
     args = sys.argv[1:]
     try:
@@ -105,6 +125,8 @@ def main():
             text = lean(int(rest[0]), int(rest[1]), (rest[2] if len(rest) == 3 else 'first') == 'first')
         elif shape == 'fanout' and len(rest) in (2, 3, 4) and (len(rest) < 4 or rest[3] == 'doi'):
             text = fanout(int(rest[0]), int(rest[1]), int(rest[2]) if len(rest) >= 3 else 0, len(rest) == 4)
+        elif shape == 'deep' and len(rest) == 2:
+            text = deep(int(rest[0]), int(rest[1]))
         elif shape == 'indications' and len(rest) == 3:
             text = indications(int(rest[0]), int(rest[1]), int(rest[2]))
         else:

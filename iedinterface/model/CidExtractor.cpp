@@ -72,9 +72,11 @@ int CCidExtractor::ParseCidFile(const std::string& path) {
     scl.SetXmlFileName(path);
     if (!scl.LoadFromXmlFile()) {
         app_.ClearModel();
-        // A file refused for its text is told where; a markup error as the library always has.
-        platform::MessageBox(scl.IsRefusedContent() ? "导入CID失败：" + scl.GetErrorText() + "!"
-                                                    : std::string("导入CID失败：解析文件失败!"),
+        // A file refused for its text is told where, one that did not fit in memory says so; a
+        // markup error as the library always has.
+        platform::MessageBox(scl.IsRefusedContent() || scl.IsOutOfMemory()
+                                 ? "导入CID失败：" + scl.GetErrorText() + "!"
+                                 : std::string("导入CID失败：解析文件失败!"),
                              {}, platform::Icon::Warning);
         return 0;
     }
@@ -214,7 +216,7 @@ void CCidExtractor::ProcessDataObject(Node& node, const Element& object, std::ve
     if (!scope)
         return;
     chain.push_back(object.GetAttrValByName("name"));
-    // A node weighs as much as the key and path built for it are long.
+    // A node's path: the key and path built for it.
     const std::size_t pathBytes = cdc.size() + ChainBytes(chain);
     for (const auto& da : doType.GetEleByName("DA")) {
         if (!budget_.CountNode(pathBytes + da.GetAttrValByName("name").size()))

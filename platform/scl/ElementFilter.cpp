@@ -2,6 +2,7 @@
 
 #include "platform/scl/SclScan.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -72,42 +73,78 @@ std::size_t ElementEnd(const char* d, std::size_t limit, std::size_t tagEnd, std
     }
 }
 
+// An element longer than kCheckedRunBytes, found while the bytes were followed: its start, the
+// start of its end tag and its end.
+struct BigElement {
+    std::size_t start, endTag, end;
+};
+
 // Checks what is taken out in [from, to): whole sibling elements with text between them, given
 // to check in runs of at most kCheckedRunBytes; an element longer than that as its start tag with
-// its end tag, and its content the same way; other markup or text longer than that as a run alone. Big
-// elements nested deeper than kMostNested are not followed (each level is read once more).
+// its end tag (several such pairs checked together), and its content the same way; other markup
+// or text longer than that as a run alone. One pass over the bytes whatever the nesting: the big
+// elements' ends are known (bigs, by their start), and a small element is read once, at the level
+// where it is met.
 class CRunChecker {
 public:
-    CRunChecker(const char* d, const std::function<bool(std::string_view)>& check) : d_(d), check_(check) {}
+    CRunChecker(const char* d, const std::function<bool(std::string_view)>& check,
+                const std::vector<BigElement>& bigs)
+        : d_(d), check_(check), bigs_(bigs) {}
 
-    bool Check(std::size_t from, std::size_t to, int nested) {
+    bool Check(std::size_t from, std::size_t to) {
+        std::vector<const BigElement*> levels; // the big elements entered
+        std::size_t limit = to;                // where the content of the innermost ends
         std::size_t run = from;
         std::size_t pos = from; // past the markup before
+        std::size_t big = static_cast<std::size_t>(
+            std::lower_bound(bigs_.begin(), bigs_.end(), from,
+                             [](const BigElement& e, std::size_t at) { return e.start < at; }) -
+            bigs_.begin());
         for (;;) {
-            const void* lt = pos < to ? std::memchr(d_ + pos, '<', to - pos) : nullptr;
-            if (!lt)
-                break;
+            const void* lt = pos < limit ? std::memchr(d_ + pos, '<', limit - pos) : nullptr;
+            if (!lt) {
+                if (!Flush(run, pos, limit))
+                    return false;
+                if (levels.empty())
+                    break;
+                // On after the big element in the level that holds it.
+                pos = run = levels.back()->end;
+                levels.pop_back();
+                limit = levels.empty() ? to : levels.back()->endTag;
+                continue;
+            }
             const std::size_t last = pos;
             pos = static_cast<std::size_t>(static_cast<const char*>(lt) - d_);
-            const Markup m = ReadMarkup(d_, to, pos);
+            const Markup m = ReadMarkup(d_, limit, pos);
             if (m.kind == Markup::Unfollowed || m.kind == Markup::End)
                 return false;
+            while (big < bigs_.size() && bigs_[big].start < pos)
+                ++big;
+            const BigElement* entered = nullptr;
             std::size_t end = m.end, endTag = npos;
-            if (m.kind == Markup::Start && (end = ElementEnd(d_, to, m.end, endTag)) == npos)
-                return false;
+            if (m.kind == Markup::Start) {
+                if (big < bigs_.size() && bigs_[big].start == pos) {
+                    entered = &bigs_[big++];
+                    end = entered->end;
+                } else if ((end = ElementEnd(d_, limit, m.end, endTag)) == npos) {
+                    return false;
+                }
+            }
             if (end - run > kCheckedRunBytes && pos > run && !Flush(run, last, pos))
                 return false;
-            if (end - pos > kCheckedRunBytes && m.kind == Markup::Start) {
-                if (nested >= kMostNested)
+            if (entered) {
+                pairs_.append(d_ + pos, m.end - pos)
+                    .append(d_ + entered->endTag, entered->end - entered->endTag);
+                if (pairs_.size() > kCheckedRunBytes && !FlushPairs())
                     return false;
-                tags_.assign(d_ + pos, m.end - pos).append(d_ + endTag, end - endTag);
-                if (!check_(tags_) || !Check(m.end, endTag, nested + 1))
-                    return false;
-                run = end;
+                levels.push_back(entered);
+                limit = entered->endTag;
+                pos = run = m.end;
+                continue;
             }
             pos = end;
         }
-        return Flush(run, pos, to);
+        return FlushPairs();
     }
 
 private:
@@ -123,11 +160,17 @@ private:
         run = to;
         return true;
     }
+    // The start and end tags of big elements gathered so far, checked as sibling elements.
+    bool FlushPairs() {
+        const bool ok = pairs_.empty() || check_(pairs_);
+        pairs_.clear();
+        return ok;
+    }
 
-    static constexpr int kMostNested = 32;
     const char* d_;
     const std::function<bool(std::string_view)>& check_;
-    std::string tags_;
+    const std::vector<BigElement>& bigs_;
+    std::string pairs_;
 };
 
 // LeaveOutUnread with a rule that may read the child's start tag: rule(parentState, localName, tag).
@@ -145,6 +188,7 @@ std::size_t LeaveOut(char* d, std::size_t n, const Rule& rule,
     };
     std::vector<Open> open;
     std::vector<std::pair<std::size_t, std::size_t>> out; // taken out, in file order
+    std::vector<BigElement> bigs;                         // longer than a checked run, by their end
     const auto takeOut = [&](std::size_t from, std::size_t to) {
         // Siblings with only text between them are taken out as one run.
         if (!out.empty() && !std::memchr(d + out.back().second, '<', from - out.back().second))
@@ -170,6 +214,8 @@ std::size_t LeaveOut(char* d, std::size_t n, const Rule& rule,
                 return npos;
             const Open e = open.back();
             open.pop_back();
+            if (m.end - e.start > kCheckedRunBytes)
+                bigs.push_back({e.start, pos, m.end});
             if (open.empty()) {
                 closed = true;
             } else if (e.kept || e.holdsKept) {
@@ -201,9 +247,11 @@ std::size_t LeaveOut(char* d, std::size_t n, const Rule& rule,
     }
     if (out.empty())
         return n;
-    CRunChecker checker(d, check);
+    std::sort(bigs.begin(), bigs.end(),
+              [](const BigElement& a, const BigElement& b) { return a.start < b.start; });
+    CRunChecker checker(d, check, bigs);
     for (const auto& [from, to] : out)
-        if (!checker.Check(from, to, 0))
+        if (!checker.Check(from, to))
             return npos;
     // What is kept moves down over what is taken out.
     std::size_t write = out.front().first;

@@ -5,6 +5,7 @@
 #include "platform/scl/DocInfo.h"
 #include "platform/scl/ElementFilter.h"
 #include "platform/scl/SclScan.h"
+#include "platform/scl/XmlCheck.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
 
@@ -50,8 +51,9 @@ struct CSCLService::Impl {
     int loadMode = 0;
     std::string rootName = "SCL";
     std::string error;
-    bool refused = false; // the file's bytes, not its markup, were refused
-    bool unread = false;  // the file is there but could not be looked at or read
+    bool refused = false;     // the file's bytes, not its markup, were refused
+    bool unread = false;      // the file is there but could not be looked at or read
+    bool outOfMemory = false; // the file could not be read for want of memory
     pugi::xml_document doc;
     scl::detail::DocInfo info;
     pugi::xml_node_struct* root = nullptr;
@@ -66,6 +68,9 @@ struct CSCLService::Impl {
     std::vector<std::pair<std::size_t, std::size_t>> streamed;
     // Skeleton offset -> file offset at the start of each piece copied into the skeleton.
     std::vector<std::pair<std::size_t, std::size_t>> pieces;
+    // What the root's children inherit (namespace bindings, declared entities), for the check of
+    // each element left out.
+    scl::XmlContext rootContext;
     std::string partBuffer; // before part: the document refers to it
     pugi::xml_document part;
 
@@ -91,9 +96,18 @@ struct CSCLService::Impl {
         error.clear();
         refused = false;
         unread = false;
+        outOfMemory = false;
         streamed.clear();
         pieces.clear();
+        rootContext = {};
         Unmap();
+    }
+
+    // Sets the error of bytes the parser accepted but XML does not (a fault at a byte offset of
+    // the file); 0.
+    int Malformed(const scl::XmlFault& fault, std::size_t fileOffset) {
+        refused = fault.content;
+        return ParseError(static_cast<std::ptrdiff_t>(fileOffset), fault.what.c_str());
     }
 
     // The text of a parse failure at a byte offset of the file.
@@ -107,6 +121,21 @@ struct CSCLService::Impl {
     int ParseError(std::ptrdiff_t fileOffset, const char* what) {
         error = ParseErrorText(fileOffset, what);
         return 0;
+    }
+
+    // The text of a file that could not be read for want of memory.
+    std::string OutOfMemoryText() const { return StrFormat("文件(%s)过大，内存不足", fileName.c_str()); }
+    // Sets the error of a load that ran out of memory; 0.
+    int OutOfMemory() {
+        error = OutOfMemoryText();
+        outOfMemory = true;
+        return 0;
+    }
+    // Sets the error of a parse that failed: for want of memory, or at a byte offset of the file.
+    int ParseFailed(const pugi::xml_parse_result& result, std::ptrdiff_t fileOffset) {
+        if (result.status == pugi::status_out_of_memory)
+            return OutOfMemory();
+        return ParseError(fileOffset, result.description());
     }
 
     // Parses the index-th element left out into doc; false with error set when it does not parse.
@@ -277,8 +306,13 @@ int CSCLService::Impl::LoadSectioned(std::size_t size) {
         std::size_t rootEnd = npos;
         if (!CheckAfterRoot(tail, rootEnd))
             return 0;
+        // With what follows the root (comments, instructions, blanks), which is judged as XML too.
         pieces.push_back({skeleton.size(), tail});
-        skeleton.append(d + tail, rootEnd - tail);
+        skeleton.append(d + tail, n - tail);
+    } else {
+        // An empty root: what follows it is judged with it (a second root is refused).
+        pieces.push_back({skeleton.size(), rootTagEnd});
+        skeleton.append(d + rootTagEnd, n - rootTagEnd);
     }
     return ParseSkeleton(std::move(skeleton));
 }
@@ -319,6 +353,17 @@ bool CSCLService::Impl::FollowRootChildren(std::size_t rootTagEnd, std::string& 
     std::size_t childStart = npos;
     bool childStreamed = false;
     std::size_t expected = rootTagEnd;
+    // Everything below the root but the streamed children goes into the skeleton (text, comments
+    // and instructions between children too, which are judged as XML with the rest): the bytes
+    // from copied on are not in it yet.
+    std::size_t copied = rootTagEnd;
+    const auto copyTo = [&](std::size_t to) {
+        if (to > copied) {
+            pieces.push_back({skeleton.size(), copied});
+            skeleton.append(d + copied, to - copied);
+        }
+        copied = std::max(copied, to);
+    };
     for (std::size_t k = 0; k < runs.size() && tail == npos; ++k) {
         CutRun& run = runs[k];
         if (run.overflow || (run.first != expected && run.from != expected)) {
@@ -350,12 +395,14 @@ bool CSCLService::Impl::FollowRootChildren(std::size_t rootTagEnd, std::string& 
             }
             if (closes) {
                 if (childStreamed) {
+                    copyTo(childStart);
                     streamed.push_back({childStart, end});
-                } else {
-                    pieces.push_back({skeleton.size(), childStart});
-                    skeleton.append(d + childStart, end - childStart);
-                    if (unusedTypesLeftOut && LocalName(TagName(d, n, childStart)) == "DataTypeTemplates")
-                        LeaveOutUnusedTypes(skeleton, pieces.back().first);
+                    copied = end;
+                } else if (unusedTypesLeftOut &&
+                           LocalName(TagName(d, n, childStart)) == "DataTypeTemplates") {
+                    copyTo(childStart);
+                    copyTo(end);
+                    LeaveOutUnusedTypes(skeleton, pieces.back().first);
                 }
             }
         }
@@ -370,6 +417,7 @@ bool CSCLService::Impl::FollowRootChildren(std::size_t rootTagEnd, std::string& 
     }
     if (tail == npos)
         return ParseError(static_cast<std::ptrdiff_t>(n), "Start-end tags mismatch");
+    copyTo(tail);
     return true;
 }
 
@@ -399,11 +447,19 @@ bool CSCLService::Impl::CheckAfterRoot(std::size_t tail, std::size_t& rootEnd) {
 }
 
 int CSCLService::Impl::ParseSkeleton(std::string skeleton) {
+    // Judged as XML before the parser, which lets some faults through, works on it in place.
+    const scl::XmlFault fault = scl::CheckXmlDocument(skeleton, info.gbk, &rootContext);
+    // Back from the skeleton's offset to the file's.
+    const auto fileOffset = [this](std::size_t at) {
+        std::size_t fileAt = at;
+        for (const auto& [skel, file] : pieces)
+            if (skel <= at)
+                fileAt = file + (at - skel);
+        return fileAt;
+    };
     void* buffer = pugi::get_memory_allocation_function()(skeleton.size());
-    if (!buffer) {
-        error = StrFormat("文件(%s)过大，内存不足！", fileName.c_str());
-        return 0;
-    }
+    if (!buffer)
+        return OutOfMemory();
     std::memcpy(buffer, skeleton.data(), skeleton.size());
     const std::size_t skeletonSize = skeleton.size();
     std::string().swap(skeleton);
@@ -415,13 +471,12 @@ int CSCLService::Impl::ParseSkeleton(std::string skeleton) {
     map = nullptr;
     mapSize = 0;
     if (!result) {
-        // Back from the skeleton's offset to the file's.
-        std::size_t at = static_cast<std::size_t>(result.offset);
-        std::size_t fileAt = at;
-        for (const auto& [skel, file] : pieces)
-            if (skel <= at)
-                fileAt = file + (at - skel);
-        ParseError(static_cast<std::ptrdiff_t>(fileAt), result.description());
+        ParseFailed(result, static_cast<std::ptrdiff_t>(fileOffset(static_cast<std::size_t>(result.offset))));
+        doc.reset();
+        return 0;
+    }
+    if (fault) {
+        Malformed(fault, fileOffset(fault.at));
         doc.reset();
         return 0;
     }
@@ -471,10 +526,8 @@ bool CSCLService::Impl::Load() {
         return Unread("文件(%s)无法打开", f.Error()) != 0;
     // The parser takes this buffer over and frees it with the document.
     void* buffer = pugi::get_memory_allocation_function()(size ? size : 1);
-    if (!buffer) {
-        error = StrFormat("文件(%s)过大，内存不足！", fileName.c_str());
-        return false;
-    }
+    if (!buffer)
+        return OutOfMemory() != 0;
     std::size_t got = 0;
     while (got < size) {
         const long n = f.Read(static_cast<char*>(buffer) + got, size - got);
@@ -496,14 +549,23 @@ bool CSCLService::Impl::Load() {
         pugi::get_memory_deallocation_function()(buffer);
         return false;
     }
+    // Judged as XML before the parser, which lets some faults through, works on it in place (a
+    // file in UTF-16 or UTF-32 is left to the parser).
+    const scl::XmlFault fault =
+        WideEncoding(static_cast<const char*>(buffer), size)
+            ? scl::XmlFault()
+            : scl::CheckXmlDocument(std::string_view(static_cast<const char*>(buffer), size), info.gbk);
     // GBK bytes never take the values of XML's markup characters, so such a file parses as
     // bytes and only its texts are converted (and their references expanded) when read.
     pugi::xml_parse_result result =
         doc.load_buffer_inplace_own(buffer, size, ParseFlags(info), pugi::encoding_auto);
     if (!result) {
-        int line = 1, column = 1;
-        LineAndColumn(fileName, result.offset, line, column);
-        error = StrFormat("文件(%s)第%d行第%d列: %s", fileName.c_str(), line, column, result.description());
+        ParseFailed(result, result.offset);
+        doc.reset();
+        return false;
+    }
+    if (fault) {
+        Malformed(fault, fault.at);
         doc.reset();
         return false;
     }
@@ -578,15 +640,11 @@ bool CSCLService::Impl::ParsePiece(int index, pugi::xml_document& into, std::str
     const std::size_t from = streamed[static_cast<std::size_t>(index)].first;
     const std::size_t to = streamed[static_cast<std::size_t>(index)].second;
     const auto read = [&] {
-        try {
-            // A thread's buffer keeps its room from one element to the next, not that of a huge one.
-            if (buffer.capacity() > (std::size_t{1} << 20) && buffer.capacity() / 4 > to - from)
-                std::string().swap(buffer);
-            buffer.resize(to - from);
-        } catch (const std::bad_alloc&) {
-            why = StrFormat("文件(%s)过大，内存不足！", fileName.c_str());
-            return false;
-        }
+        // A thread's buffer keeps its room from one element to the next, not that of a huge one.
+        // (Out of memory throws, for the caller to tell as such.)
+        if (buffer.capacity() > (std::size_t{1} << 20) && buffer.capacity() / 4 > to - from)
+            std::string().swap(buffer);
+        buffer.resize(to - from);
         // Positioned reads, so that threads share the descriptor; the seam is asked once a read.
         if (!platform::ReadFileAt(fd, buffer.data(), to - from, from, std::filesystem::path(fileName))) {
             why = StrFormat("文件(%s)读取错误（%s）！", fileName.c_str(), ErrorText(errno).c_str());
@@ -596,6 +654,8 @@ bool CSCLService::Impl::ParsePiece(int index, pugi::xml_document& into, std::str
     };
     if (!read())
         return false;
+    // Judged as XML (as a child of the root) before the filter and the parser change the bytes.
+    const scl::XmlFault fault = scl::CheckXmlElement(buffer, info.gbk, rootContext);
     bool filtered = false;
     if (keep) {
         // What is left out is parsed a run at a time and thrown away: only its errors count.
@@ -622,8 +682,16 @@ bool CSCLService::Impl::ParsePiece(int index, pugi::xml_document& into, std::str
             into.load_buffer_inplace(buffer.data(), buffer.size(), ParseFlags(info), pugi::encoding_utf8);
     }
     if (!result) {
-        why = ParseErrorText(static_cast<std::ptrdiff_t>(from) + result.offset, result.description());
         into.reset();
+        // Out of memory is no fault of the bytes: thrown, for the caller to tell as such.
+        if (result.status == pugi::status_out_of_memory)
+            throw std::bad_alloc();
+        why = ParseErrorText(static_cast<std::ptrdiff_t>(from) + result.offset, result.description());
+        return false;
+    }
+    if (fault) {
+        into.reset();
+        why = ParseErrorText(static_cast<std::ptrdiff_t>(from + fault.at), fault.what.c_str());
         return false;
     }
     return true;
@@ -658,7 +726,14 @@ scl::CtBase CSCLService::ParseStreamed(int index, CPart& part, std::string& erro
 
 int CSCLService::LoadFromXmlFile() {
     impl_->Reset();
-    if (impl_->Load())
+    bool loaded = false;
+    try {
+        loaded = impl_->Load();
+    } catch (const std::bad_alloc&) {
+        impl_->doc.reset();
+        impl_->OutOfMemory();
+    }
+    if (loaded)
         return 1;
     impl_->info = {};
     impl_->root = nullptr;
@@ -679,6 +754,10 @@ const std::string& CSCLService::GetErrorText() const {
 
 bool CSCLService::IsUnreadFile() const {
     return impl_->unread;
+}
+
+bool CSCLService::IsOutOfMemory() const {
+    return impl_->outOfMemory;
 }
 
 bool CSCLService::IsRefusedContent() const {

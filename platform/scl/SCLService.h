@@ -76,6 +76,7 @@ public:
     // As LoadStreamed, but into part (handles into what it held before become invalid), and safe
     // to call from several threads at once, each with its own part, between a load and the next
     // load or Clear. On failure a null handle, and error says where; GetErrorText is not changed.
+    // An element that does not fit in memory throws std::bad_alloc.
     scl::CtBase ParseStreamed(int index, CPart& part, std::string& error) const;
     // As above; beforeParse sees the element's bytes once they are read and before they are
     // parsed (the tree of an element costs about a hundred bytes per element in it), and false
@@ -106,6 +107,9 @@ public:
     // True when the last load failed because the file is there but could not be looked at,
     // opened or read (not because it is absent): GetErrorText gives the system's reason.
     bool IsUnreadFile() const;
+    // True when the last load failed for want of memory (a file the parser could not hold), not
+    // for the file's bytes: GetErrorText says so.
+    bool IsOutOfMemory() const;
 
     // True when the loaded file declared a GBK-family encoding, or declared UTF-8 (or nothing) and
     // holds GBK bytes.

@@ -162,10 +162,11 @@ std::size_t SkipSpecial(const char* d, std::size_t n, std::size_t pos) {
 bool WideEncoding(const char* d, std::size_t n) {
     if (n >= 2 && ((d[0] == '\xFF' && d[1] == '\xFE') || (d[0] == '\xFE' && d[1] == '\xFF')))
         return true;
-    for (std::size_t i = 0; i < n && i < 4; ++i)
-        if (d[i] == 0)
-            return true;
-    return false;
+    // Without a byte order mark, a file starting with "<" in two or four bytes (as XML parsers
+    // tell UTF-16 and UTF-32 apart); a NUL elsewhere is a byte XML does not allow.
+    if (n >= 2 && ((d[0] == '<' && d[1] == 0) || (d[0] == 0 && d[1] == '<')))
+        return true;
+    return n >= 4 && d[0] == 0 && d[1] == 0 && d[2] == 0 && d[3] == '<';
 }
 
 // Where the root's start tag begins, after the declaration, comments and document type; n when

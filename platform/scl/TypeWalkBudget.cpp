@@ -25,6 +25,10 @@ std::uint64_t TypeWalkLimits::IedPoints() const {
     return std::min(pointsPerIed, pointsPerFile);
 }
 
+std::uint64_t TypeWalkLimits::IedTextBytes() const {
+    return std::min(textBytesPerIed, textBytesPerFile);
+}
+
 void CWalkBrake::Failed(std::uint64_t order) {
     std::uint64_t first = firstFailed.load();
     while (order < first && !firstFailed.compare_exchange_weak(first, order)) {
@@ -116,6 +120,7 @@ void CTypeWalkBudget::StartFile() {
     path_.clear();
     ied_.clear();
     objectNodes_ = iedNodes_ = iedPoints_ = fileNodes_ = filePoints_ = fileIeds_ = 0;
+    iedTexts_ = fileTexts_ = objectPaths_ = filePaths_ = 0;
     overflow_ = Overflow::None;
     typeId_.clear();
 }
@@ -124,7 +129,7 @@ void CTypeWalkBudget::StartIed(std::string name) {
     Brake();
     path_.clear();
     ied_ = std::move(name);
-    objectNodes_ = iedNodes_ = iedPoints_ = 0;
+    objectNodes_ = iedNodes_ = iedPoints_ = iedTexts_ = objectPaths_ = 0;
 }
 
 bool CTypeWalkBudget::Enter(const CtBase& type) {
@@ -143,12 +148,8 @@ void CTypeWalkBudget::Leave() {
         path_.pop_back();
 }
 
-std::uint64_t NodeWeight(std::size_t pathBytes) {
-    return 1 + pathBytes / kBytesPerNode;
-}
-
-std::uint64_t PointWeight(std::size_t referenceBytes) {
-    return 1 + referenceBytes / kBytesPerPoint;
+std::uint64_t HeldPointWeight(std::size_t textBytes) {
+    return 1 + textBytes / kBytesPerHeldPoint;
 }
 
 std::size_t TextBytes(std::initializer_list<std::string_view> texts) {
@@ -161,29 +162,42 @@ std::size_t TextBytes(std::initializer_list<std::string_view> texts) {
 bool CTypeWalkBudget::CountNode(std::size_t pathBytes) {
     if (Failed())
         return false;
-    const std::uint64_t weight = NodeWeight(pathBytes);
     const bool inType = !path_.empty();
-    if (inType && (objectNodes_ += weight) > limits_.nodesPerObject)
+    if (inType && ++objectNodes_ > limits_.nodesPerObject)
         Fail(Overflow::ObjectNodes);
-    else if ((iedNodes_ += weight) > limits_.IedNodes())
+    else if (++iedNodes_ > limits_.IedNodes())
         Fail(Overflow::IedNodes);
-    else if ((fileNodes_ += weight) > limits_.nodesPerFile)
+    else if (++fileNodes_ > limits_.nodesPerFile)
         Fail(Overflow::FileNodes);
-    else if ((unbrakedNodes_ += weight) >= kBrakeBatch)
-        return Brake();
+    else if (inType && (objectPaths_ += pathBytes) > limits_.pathBytesPerObject)
+        Fail(Overflow::ObjectPaths);
+    else if ((filePaths_ += pathBytes) > limits_.pathBytesPerFile)
+        Fail(Overflow::FilePaths);
+    else {
+        unbrakedPaths_ += pathBytes;
+        if (++unbrakedNodes_ >= kBrakeBatch)
+            return Brake();
+    }
     return !Failed();
 }
 
-bool CTypeWalkBudget::CountPoint(std::size_t referenceBytes) {
+bool CTypeWalkBudget::CountPoint(std::size_t textBytes) {
     if (Failed())
         return false;
-    const std::uint64_t weight = PointWeight(referenceBytes);
-    if ((iedPoints_ += weight) > limits_.IedPoints())
+    if (++iedPoints_ > limits_.IedPoints())
         Fail(Overflow::IedPoints);
-    else if ((filePoints_ += weight) > limits_.pointsPerFile)
+    else if (++filePoints_ > limits_.pointsPerFile)
         Fail(Overflow::FilePoints);
-    else if ((unbrakedPoints_ += weight) >= kBrakeBatch)
-        return Brake();
+    else if ((iedTexts_ += textBytes) > limits_.IedTextBytes())
+        Fail(Overflow::IedTexts);
+    else if ((fileTexts_ += textBytes) > limits_.textBytesPerFile)
+        Fail(Overflow::FileTexts);
+    else {
+        unbrakedTexts_ += textBytes;
+        unbrakedHeld_ += HeldPointWeight(textBytes);
+        if (++unbrakedPoints_ >= kBrakeBatch || unbrakedHeld_ >= kBrakeBatch)
+            return Brake();
+    }
     return !Failed();
 }
 
@@ -205,13 +219,15 @@ std::uint64_t CTypeWalkBudget::PointRoom() const {
 
 bool CTypeWalkBudget::Brake() {
     if (!brake_) {
-        unbrakedNodes_ = unbrakedPoints_ = 0;
+        unbrakedNodes_ = unbrakedPoints_ = unbrakedTexts_ = unbrakedPaths_ = unbrakedHeld_ = 0;
         return true;
     }
     const std::uint64_t nodes = brake_->nodes += unbrakedNodes_;
     const std::uint64_t points = brake_->points += unbrakedPoints_;
-    const std::uint64_t made = unbrakedPoints_;
-    unbrakedNodes_ = unbrakedPoints_ = 0;
+    const std::uint64_t texts = brake_->textBytes += unbrakedTexts_;
+    const std::uint64_t paths = brake_->pathBytes += unbrakedPaths_;
+    const std::uint64_t made = unbrakedHeld_;
+    unbrakedNodes_ = unbrakedPoints_ = unbrakedTexts_ = unbrakedPaths_ = unbrakedHeld_ = 0;
     const bool goOn = !(made && order_) || brake_->Hold(order_, made);
     if (Failed())
         return false;
@@ -221,19 +237,30 @@ bool CTypeWalkBudget::Brake() {
         Fail(Overflow::FileNodes);
     else if (points > limits_.pointsPerFile)
         Fail(Overflow::FilePoints);
+    else if (texts > limits_.textBytesPerFile)
+        Fail(Overflow::FileTexts);
+    else if (paths > limits_.pathBytesPerFile)
+        Fail(Overflow::FilePaths);
     return !Failed();
 }
 
-bool CTypeWalkBudget::ChargeFile(std::uint64_t nodes, std::uint64_t points, const std::string& ied) {
+bool CTypeWalkBudget::ChargeFile(std::uint64_t nodes, std::uint64_t points, const std::string& ied,
+                                 std::uint64_t pathBytes, std::uint64_t textBytes) {
     if (Failed())
         return false;
     ied_ = ied;
     fileNodes_ += nodes;
     filePoints_ += points;
+    filePaths_ += pathBytes;
+    fileTexts_ += textBytes;
     if (fileNodes_ > limits_.nodesPerFile)
         Fail(Overflow::FileNodes);
     else if (filePoints_ > limits_.pointsPerFile)
         Fail(Overflow::FilePoints);
+    else if (fileTexts_ > limits_.textBytesPerFile)
+        Fail(Overflow::FileTexts);
+    else if (filePaths_ > limits_.pathBytesPerFile)
+        Fail(Overflow::FilePaths);
     return !Failed();
 }
 
@@ -269,6 +296,8 @@ std::string CTypeWalkBudget::Reason() const {
     case Overflow::FileNodes:
     case Overflow::FilePoints:
     case Overflow::FileIeds:
+    case Overflow::FileTexts:
+    case Overflow::FilePaths:
         // The file's ceiling is reached by all the IEDs up to this one, not by this one alone.
         where = ied_.empty() ? std::string("全文件") : "读到装置(" + ied_ + ")时，全文件";
         break;
@@ -298,6 +327,17 @@ std::string CTypeWalkBudget::Reason() const {
                Count(limits_.pointsPerFile) + "个)";
     case Overflow::FileIeds:
         return text + "的装置超出上限(每个文件至多" + Count(limits_.iedsPerFile) + "个)";
+    case Overflow::IedTexts:
+        return text + (typeId_.empty() && !where.empty() ? "的" : "") + "测点文字超出上限(每个装置至多" +
+               Count(limits_.IedTextBytes()) + "字节)";
+    case Overflow::FileTexts:
+        return text + (typeId_.empty() ? "的" : "") + "测点文字超出上限(每个文件至多" +
+               Count(limits_.textBytesPerFile) + "字节)";
+    case Overflow::ObjectPaths:
+        return text + "展开的数据超出上限(每个数据对象的名称至多" + Count(limits_.pathBytesPerObject) +
+               "字节)";
+    case Overflow::FilePaths:
+        return text + "展开的数据超出上限(每个文件的名称至多" + Count(limits_.pathBytesPerFile) + "字节)";
     case Overflow::Stopped:
         return text + "未读完：前面的装置超出上限";
     }

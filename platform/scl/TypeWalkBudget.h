@@ -24,14 +24,16 @@ namespace platform::scl {
 // The ceilings, set above the largest real stations: a few hundred IEDs in a file of up to
 // 300 MB, with about 1.3 million points and 1.7 million walked nodes. A data object expands into
 // tens of attributes and at most a few hundred; an IED's points are bounded anyway by its group
-// numbers (254 groups of 200). What they imply: a point counts at least once, and once more for
-// every kBytesPerPoint bytes of its texts, so a file within them makes at most 2 million points.
-// The import keeps about 230 to 300 bytes per point (the device models' entries: at most 600 MB),
-// and the walks hold about 0.5 KB per point of the IEDs they walk, at most twice
-// CWalkBrake::kHeldCeiling and one IED's ceiling of points at once (about 100 MB); the cache takes
-// about 100 bytes per point (200 MB), and reading it back holds the models alone. Nodes are walked
-// at most 10 million times (about a second), and every IED adds a model of a few KB. A file beyond
-// any is refused as soon as the walk reaches the ceiling.
+// numbers (254 groups of 200). Each ceiling counts what it names: a point is one point and a node
+// one node whatever their texts. The texts are bounded on their own: those the points carry (the
+// point, the device model built from it and the cache file each hold them), and those of the
+// paths the walk builds. What they imply: the import keeps about 230 to 300 bytes per point
+// besides its texts (the device models' entries: at most 600 MB) and the texts themselves, at
+// most textBytesPerFile; the walks hold about 0.5 KB per point of the IEDs they walk, within twice
+// CWalkBrake::kHeldCeiling and one IED's ceilings (about 100 MB); the cache takes about 100 bytes
+// per point besides the texts, and reading it back holds the models alone. Nodes are walked at
+// most 10 million times (about a second), and every IED adds a model of a few KB. A file beyond
+// any is refused as soon as the walk reaches the ceiling, with a reason naming it.
 struct TypeWalkLimits {
     std::uint64_t nodesPerObject = 10'000;
     std::uint64_t nodesPerIed = 1'000'000;
@@ -41,22 +43,31 @@ struct TypeWalkLimits {
     std::uint64_t nodesPerFile = 10'000'000;
     std::uint64_t pointsPerFile = 2'000'000;
     std::uint64_t iedsPerFile = 20'000;
+    // The bytes of the texts the points carry (names, reference, CDC, ctlModel, description): an
+    // IED's 60,000 points with descriptions of some 150 Chinese characters each stay within the
+    // IED's ceiling (a real point carries a hundred to a few hundred bytes), and a file's 2
+    // million points with about 260 bytes each within the file's (a real station's 1.3 million
+    // points hold about 400 MB).
+    std::uint64_t textBytesPerIed = std::uint64_t{32} << 20;
+    std::uint64_t textBytesPerFile = std::uint64_t{512} << 20;
+    // The bytes of the paths of the nodes walked (data object, attribute path and their class),
+    // the work of building them: a node's path holds a few tens of bytes, so a data object's
+    // 10,000 nodes and the file's 10 million stay within these with paths of 400 bytes each.
+    std::uint64_t pathBytesPerObject = std::uint64_t{4} << 20;
+    std::uint64_t pathBytesPerFile = std::uint64_t{4} << 30;
 
     // An IED's ceilings, no larger than the file's.
     std::uint64_t IedNodes() const;
     std::uint64_t IedPoints() const;
+    std::uint64_t IedTextBytes() const;
 };
 
-// A node of a path of up to this many bytes, and a point of a reference of up to this many, count
-// as one; longer ones as one more for each such length. The paths and references of station files
-// are far shorter, so that only names made long to fill memory weigh more.
-// A point weighs what every text it carries (reference, description, names, CDC, ctlModel, ...)
-// adds up to, since the point, the device model built from it and the cache file each hold them:
-// one SCD point and one CID point are weighed by the same rule.
-constexpr std::size_t kBytesPerNode = 128;
-constexpr std::size_t kBytesPerPoint = 256;
-std::uint64_t NodeWeight(std::size_t pathBytes);
-std::uint64_t PointWeight(std::size_t referenceBytes);
+// What a point being walked weighs among what the walks hold at once (CWalkBrake): one, and one
+// more for each kBytesPerHeldPoint bytes of its texts, since a walk holds its points with their
+// texts until their device model is built. This weight only makes walks wait for room; it refuses
+// nothing.
+constexpr std::size_t kBytesPerHeldPoint = 256;
+std::uint64_t HeldPointWeight(std::size_t textBytes);
 std::size_t TextBytes(std::initializer_list<std::string_view> texts);
 
 // What several threads walking one file have counted together: a walk stops once the file's
@@ -80,7 +91,7 @@ struct CWalkBrake {
     // at once (IEDs of hundreds or a few thousand points), so that only files of huge IEDs wait.
     static constexpr std::uint64_t kHeldCeiling = 64 * 1024;
 
-    std::atomic<std::uint64_t> nodes{0}, points{0};
+    std::atomic<std::uint64_t> nodes{0}, points{0}, textBytes{0}, pathBytes{0};
     std::atomic<std::uint64_t> firstFailed{UINT64_MAX};
     // IED order failed: the walks of the IEDs after it stop.
     void Failed(std::uint64_t order);
@@ -128,6 +139,10 @@ public:
         FileNodes,
         FilePoints,
         FileIeds,
+        IedTexts,
+        FileTexts,
+        ObjectPaths,
+        FilePaths,
         Stopped
     };
 
@@ -140,7 +155,7 @@ public:
     // A new IED: the per-IED counts start again. A named IED is named in the reason.
     void StartIed(std::string name = {});
     // The walk of a new data object of a logical-node type: its node count starts again.
-    void StartObject() { objectNodes_ = 0; }
+    void StartObject() { objectNodes_ = objectPaths_ = 0; }
     // Counts also go to brake, shared with other walks of the file; the walk fails once the
     // brake's counts are beyond the file's budget. Null: no brake.
     void SetBrake(CWalkBrake* brake) { brake_ = brake; }
@@ -155,11 +170,11 @@ public:
     // One more child walked, or one more point made, inside the innermost entered type; false
     // (and the walk fails) once a budget is spent. Nodes counted while no type is entered (the
     // leaves of a walk already made, used again) count for the IED and the file only. A node
-    // whose path (or a point whose reference) is long counts as several (NodeWeight,
-    // PointWeight): what a walk holds grows with the length of the texts it builds too.
+    // counts as one node and its path's bytes among the paths' bytes; a point as one point and
+    // the bytes of its texts among the texts' bytes.
     bool CountNode(std::size_t pathBytes = 0);
-    bool CountPoint(std::size_t referenceBytes = 0);
-    // A point weighed by every text it carries.
+    bool CountPoint(std::size_t textBytes = 0);
+    // A point with every text it carries.
     bool CountPoint(std::initializer_list<std::string_view> texts) { return CountPoint(TextBytes(texts)); }
 
     // False (and the walk fails) when this many more points would break a ceiling; they are not
@@ -185,13 +200,16 @@ public:
         bool entered_;
     };
 
-    // What was counted since the file started: the nodes and the points.
+    // What was counted since the file started: the nodes, the points, their paths' and texts' bytes.
     std::uint64_t NodesCounted() const { return fileNodes_; }
     std::uint64_t PointsCounted() const { return filePoints_; }
-    // Adds nodes and points counted elsewhere (another thread's walk of the IED named, or of a
-    // type) to the file's counts only; false (and the walk fails, naming the IED) once the file's
-    // budget is spent.
-    bool ChargeFile(std::uint64_t nodes, std::uint64_t points, const std::string& ied);
+    std::uint64_t PathBytesCounted() const { return filePaths_; }
+    std::uint64_t TextBytesCounted() const { return fileTexts_; }
+    // Adds nodes and points (with their bytes) counted elsewhere (another thread's walk of the IED
+    // named, or of a type) to the file's counts only; false (and the walk fails, naming the IED)
+    // once the file's budget is spent.
+    bool ChargeFile(std::uint64_t nodes, std::uint64_t points, const std::string& ied,
+                    std::uint64_t pathBytes = 0, std::uint64_t textBytes = 0);
     // Fails as another walk did (the walk of a type this IED uses); the reason names this IED.
     void FailAs(const CTypeWalkBudget& other);
     // One more IED filed, the one named; false (and the walk fails) beyond the file's ceiling.
@@ -214,11 +232,14 @@ private:
     std::string ied_;
     std::uint64_t objectNodes_ = 0, iedNodes_ = 0, iedPoints_ = 0, fileNodes_ = 0, filePoints_ = 0,
                   fileIeds_ = 0;
+    std::uint64_t iedTexts_ = 0, fileTexts_ = 0, objectPaths_ = 0, filePaths_ = 0;
     Overflow overflow_ = Overflow::None;
     std::string typeId_; // the type where the walk failed
     CWalkBrake* brake_ = nullptr;
     std::uint64_t order_ = 0;
-    std::uint64_t unbrakedNodes_ = 0, unbrakedPoints_ = 0; // counted, not yet added to the brake
+    // Counted, not yet added to the brake; the points' held weight (HeldPointWeight).
+    std::uint64_t unbrakedNodes_ = 0, unbrakedPoints_ = 0, unbrakedTexts_ = 0, unbrakedPaths_ = 0,
+                  unbrakedHeld_ = 0;
 };
 
 } // namespace platform::scl

@@ -145,3 +145,27 @@ TEST_F(ExtractionBounds, GbkFilesAreReadWithTheGb18030Decoder) {
     ASSERT_EQ(prompts.Count(), 1u);
     EXPECT_NE(prompts.Texts()[0].find("第3行第27列"), std::string::npos) << prompts.Texts()[0];
 }
+
+// Points are counted as points whatever their texts carry: an IED of 30,320 controls described in
+// 80 Chinese characters each (once refused as beyond 60,000 points) is read whole.
+TEST_F(ExtractionBounds, CeilingsCountPointsNotTheBytesOfTheirTexts) {
+    std::string desc;
+    for (int k = 0; k < 80; ++k)
+        desc += k % 2 ? "线" : "母";
+    constexpr int kNodes = 379, kObjects = 80;
+    std::string lns;
+    for (int n = 1; n <= kNodes; ++n) {
+        lns += "<LN lnClass=\"CSWI\" inst=\"" + std::to_string(n) + "\" lnType=\"C\">";
+        for (int o = 0; o < kObjects; ++o)
+            lns += "<DOI name=\"P" + std::to_string(o) + "\" desc=\"" + desc + "\"/>";
+        lns += "</LN>";
+    }
+    std::string types = "<LNodeType id=\"C\" lnClass=\"CSWI\">";
+    for (int o = 0; o < kObjects; ++o)
+        types += "<DO name=\"P" + std::to_string(o) + "\" type=\"DPC\"/>";
+    types += "</LNodeType><DOType id=\"DPC\" cdc=\"DPC\"><DA name=\"Oper\" bType=\"Struct\" type=\"Op\" "
+             "fc=\"CO\"/></DOType><DAType id=\"Op\"><BDA name=\"ctlVal\" bType=\"BOOLEAN\"/></DAType>";
+    ASSERT_EQ(Read(OneIedCid(lns, types)), 1);
+    EXPECT_TRUE(prompts.Texts().empty()) << prompts.LastText();
+    EXPECT_EQ(app.DataSetPoints.size() + app.OtherPoints.size(), std::size_t{kNodes * kObjects});
+}

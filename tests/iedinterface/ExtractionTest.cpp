@@ -404,8 +404,8 @@ std::string SmallFileOfManyFanOuts(int nodes = 60, std::size_t nameBytes = 1,
 
 // A few KB of small fan-outs, each within the ceiling of a data object and together millions of
 // points, are refused at an IED's ceiling, naming the IED, the type and the ceiling. Long names
-// weigh more: with names of 150 bytes and a long description one data object's expansion is
-// already beyond its ceiling.
+// have a ceiling of their own: with names of 150 bytes one data object's expansion builds paths
+// beyond the bytes of names a data object may expand into.
 TEST_F(Extraction, SmallFileOfManyFanOutsIsRefusedAtTheCeiling) {
     const std::string plain = SmallFileOfManyFanOuts();
     const std::size_t kb = (plain.size() + 1023) / 1024;
@@ -413,7 +413,7 @@ TEST_F(Extraction, SmallFileOfManyFanOutsIsRefusedAtTheCeiling) {
     const std::pair<std::string, std::string> cases[] = {
         {plain, "导入CID失败：装置(L)的数据类型(F7)测点超出上限(每个装置至多60000个)!"},
         {SmallFileOfManyFanOuts(60, 150, std::string(600, 'd')),
-         "导入CID失败：装置(L)的数据类型(F6)展开的数据超出上限(每个数据对象至多10000个节点)!"}};
+         "导入CID失败：装置(L)的数据类型(F6)展开的数据超出上限(每个数据对象的名称至多4194304字节)!"}};
     for (const auto& [text, refusal] : cases) {
         ASSERT_LT(text.size(), 10'000u);
         testsupport::WriteBytes(dir / "fan.cid", text);

@@ -154,21 +154,22 @@ std::string RecorderFanOut(int objects, int depth, std::size_t cdcBytes, std::si
 
 } // namespace
 
-// The ceilings weigh every text a point carries, as the classification library does: a control of
-// 1,000 leaves whose DOI holds a 60 KB ctlModel (each point, its device model and the cache once
-// held a copy: 60 MB here, 481 MB for 8,000 leaves), and a data object type whose CDC text is 30 KB
-// (copied into every leaf and point), are refused at once naming the IED and the ceiling; the same
-// files with short texts are imported.
+// The texts a point carries have a ceiling of their own, as in the classification library: a
+// control of 1,000 leaves whose DOI holds a 60 KB ctlModel (each point, its device model and the
+// cache once held a copy: 60 MB here, 481 MB for 8,000 leaves), and a data object type whose CDC
+// text is 30 KB (copied into every leaf's path), are refused at once naming the IED and the
+// ceiling; the same files with short texts are imported.
 TEST_F(ScdImportBounds, TheTextsAPointCarriesWeighOnTheBudget) {
     const struct {
         std::string text;
         std::size_t points; // with short texts
         const char* refusal;
     } cases[] = {
-        // 1,000 points weighing 235 each.
-        {ControlOfManyLeaves(10, 60'000), 1000, "导入SCD失败：装置(R)的测点超出上限(每个装置至多60000个)!"},
+        // 1,000 points of 60 KB each.
+        {ControlOfManyLeaves(10, 60'000), 1000,
+         "导入SCD失败：装置(R)的测点文字超出上限(每个装置至多33554432字节)!"},
         {RecorderFanOut(10, 5, 30'000, 0), 2430,
-         "导入SCD失败：装置(R)的数据类型(F5)展开的数据超出上限(每个数据对象至多10000个节点)!"},
+         "导入SCD失败：装置(R)的数据类型(F4)展开的数据超出上限(每个数据对象的名称至多4194304字节)!"},
     };
     for (const auto& c : cases) {
         CConfigDoc doc;

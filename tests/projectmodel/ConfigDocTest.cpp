@@ -1050,10 +1050,10 @@ TEST_F(ConfigDocTest, IedListFromScd) {
                                  "<IED name=\"P1\" type=\"T1\" rScl:uri=\"IED/P1.cid\"/>"
                                  "<ied name=\"P2\"/><Other><IED name=\"nested\"/></Other></SCL>\n");
     CConfigDoc doc;
+    // Names are compared as the import compares them: an "ied" is no IED.
     ASSERT_EQ(doc.ImportScdFile(scd.string()), 1);
-    ASSERT_EQ(doc.m_iedList.GetSize(), 2);
+    ASSERT_EQ(doc.m_iedList.GetSize(), 1);
     EXPECT_EQ(doc.m_iedList[0], (CIedRecord{"P1", "T1", "IED/P1.cid"}));
-    EXPECT_EQ(doc.m_iedList[1], (CIedRecord{"P2", "", ""}));
     ASSERT_EQ(prompts.Count(), 1u);
     EXPECT_EQ(testsupport::At(prompts.Messages(), 0).text, "SCD配置文件导入成功！");
     EXPECT_EQ(testsupport::At(prompts.Messages(), 0).caption, "导入完成");
@@ -1062,7 +1062,7 @@ TEST_F(ConfigDocTest, IedListFromScd) {
     // leaves the list as it was.
     prompts.Clear();
     EXPECT_EQ(doc.ImportScdFile({}), 0);
-    EXPECT_EQ(doc.m_iedList.GetSize(), 2);
+    EXPECT_EQ(doc.m_iedList.GetSize(), 1);
     fs::create_directories(Lib("其他"));
     EXPECT_EQ(doc.ImportScdFile({}), 0);
     fs::copy_file(testsupport::TestDataDir() / "scl/station.scd", Lib("其他/station.scd"));
@@ -1080,14 +1080,14 @@ TEST_F(ConfigDocTest, IedListFromScd) {
     EXPECT_EQ(doc.m_iedList[0], (CIedRecord{"A", "", ""}));
     EXPECT_EQ(doc.m_iedList[1], (CIedRecord{"C", "t", ""}));
 
-    // A file whose SCL elements carry a bound prefix lists its IEDs, read one by one and whole
-    // (an IED spelt otherwise among them); one without IEDs is no success.
+    // A file whose SCL elements carry a bound prefix lists its IEDs (an "ied" among them is none);
+    // one without IEDs is no success.
     for (const char* other : {"", "<s:ied name=\"D\"/>"}) {
         testsupport::WriteBytes(scd, std::string("<s:SCL xmlns:s=\"http://www.iec.ch/61850/2003/SCL\">"
                                                  "<s:Header id=\"h\"/><s:IED name=\"A\" type=\"t\"/>") +
                                          other + "<s:IED name=\"B\"/></s:SCL>");
         EXPECT_EQ(doc.ImportScdFile(scd.string()), 1);
-        ASSERT_EQ(doc.m_iedList.GetSize(), *other ? 3 : 2);
+        ASSERT_EQ(doc.m_iedList.GetSize(), 2);
         EXPECT_EQ(doc.m_iedList[0], (CIedRecord{"A", "t", ""}));
     }
     // A root without a prefix whose IEDs carry one bound to the SCL namespace, on the root or on
@@ -1159,9 +1159,10 @@ TEST_F(ConfigDocTest, CopyAndImportScdKeepsOneFile) {
 // A GB2312-declared SCD lists its IED names and types as UTF-8 texts.
 TEST_F(ConfigDocTest, IedListOfAGbkScdIsConverted) {
     const fs::path scd = tmp / "gbk.scd";
-    testsupport::WriteBytes(scd, "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<SCL><IED name=\"" +
-                                     platform::ToGbk("主变保护") + "\" type=\"" + platform::ToGbk("高压侧") +
-                                     "\" rScl:uri=\"IED/" + platform::ToGbk("主变") + ".cid\"/></SCL>\n");
+    testsupport::WriteBytes(
+        scd, "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<SCL xmlns:rScl=\"urn:r\"><IED name=\"" +
+                 platform::ToGbk("主变保护") + "\" type=\"" + platform::ToGbk("高压侧") +
+                 "\" rScl:uri=\"IED/" + platform::ToGbk("主变") + ".cid\"/></SCL>\n");
     CConfigDoc doc;
     ASSERT_EQ(doc.ImportScdFile(scd.string()), 1);
     ASSERT_EQ(doc.m_iedList.GetSize(), 1);

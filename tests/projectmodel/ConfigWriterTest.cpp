@@ -245,3 +245,22 @@ TEST_F(ConfigWriterTest, SystemFileForOneUnitOptionGroup) {
 }
 
 } // namespace
+
+// A text GBK cannot hold fails the write, and the message names the text along with the file.
+TEST_F(ConfigWriterTest, ATextGbkCannotHoldIsNamed) {
+    CConfigDoc doc;
+    doc.OnNewDocument();
+    doctest::BuildSampleProject(doc, false);
+    ASSERT_GE(doc.m_devices.GetSize(), 1);
+    doc.m_devices[0].m_strDescription = "测温µ表";
+    const fs::path out = tmp / "out";
+    fs::create_directories(out);
+    prompts.Clear();
+    EXPECT_EQ(doc.WriteConfigFiles(out / "QXM7740.ini"), 0);
+    ASSERT_EQ(prompts.Count(), 1u);
+    const std::string text = prompts.LastText();
+    EXPECT_EQ(text.rfind("创建文件 " + out.string() + "/", 0), 0u) << text;
+    EXPECT_NE(text.find(" 失败!\n文字“"), std::string::npos) << text;
+    EXPECT_NE(text.find("测温µ表"), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with("”含有GBK编码无法表示的字符。")) << text;
+}

@@ -205,9 +205,10 @@ private:
     std::string Chinese() { return gbk_ ? platform::ToGbk("主变间隔") : std::string("主变间隔"); }
 
     std::string AttrValue(char quote) {
-        static const char* const kPieces[] = {"x",    ">",     "<",        "/",      "/>",     "&amp;",
-                                              "&lt;", "&#65;", "&#x4E2D;", "&quot;", "&apos;", " ",
-                                              "a b",  "<LN/>", "-->",      "]]>",    "?>",     "="};
+        // Written as XML allows (a "<" as a reference): the mutations make the faults.
+        static const char* const kPieces[] = {"x",    ">",        "&lt;",     "/",      "/>",     "&amp;",
+                                              "&lt;", "&#65;",    "&#x4E2D;", "&quot;", "&apos;", " ",
+                                              "a b",  "&lt;LN/>", "-->",      "]]>",    "?>",     "="};
         std::string v;
         const int pieces = Pick(4);
         for (int i = 0; i < pieces; ++i) {
@@ -226,18 +227,20 @@ private:
         static const char* const kNames[] = {"name", "inst", "a", "b", "desc", "c", "scl:b"};
         std::string s;
         const int count = Pick(4);
+        const int first = Pick(7);
         for (int i = 0; i < count; ++i) {
+            // Each name once in a tag.
             const char quote = Pick(2) ? '"' : '\'';
-            s += (Pick(4) ? " " : "\n\t") + std::string(kNames[Pick(7)]) + (Pick(5) ? "=" : " = ") + quote +
-                 AttrValue(quote) + quote;
+            s += (Pick(4) ? " " : "\n\t") + std::string(kNames[(first + 2 * i) % 7]) +
+                 (Pick(5) ? "=" : " = ") + quote + AttrValue(quote) + quote;
         }
         return s;
     }
 
     std::string Text() {
-        static const char* const kPieces[] = {"abc",      " ",         "\n", "&amp;", "&lt;x&gt;", "&#20108;",
-                                              "&#x4E00;", ">",         "]]", "'",     "\"",        "/",
-                                              "a=b",      "&unknown;", "& ", "-->",   "?>",        "  7.5 "};
+        static const char* const kPieces[] = {"abc",      " ",    "\n",     "&amp;", "&lt;x&gt;", "&#20108;",
+                                              "&#x4E00;", ">",    "]]",     "'",     "\"",        "/",
+                                              "a=b",      "&gt;", "&amp; ", "-->",   "?>",        "  7.5 "};
         std::string s;
         const int pieces = 1 + Pick(3);
         for (int i = 0; i < pieces; ++i) {
@@ -322,7 +325,7 @@ private:
 struct Station {
     Station(const std::filesystem::path& file, const std::vector<std::string>& ieds, bool gbk) {
         std::string text = gbk ? "<?xml version=\"1.0\" encoding=\"GBK\"?>\n" : "<?xml version=\"1.0\"?>\n";
-        text += "<SCL xmlns:scl=\"u\">\n<Header id=\"h\"/>\n";
+        text += "<SCL xmlns:scl=\"u\" xmlns:a=\"ua\">\n<Header id=\"h\"/>\n";
         for (const std::string& ied : ieds)
             text += ied + "\n";
         text += "<DataTypeTemplates/>\n</SCL>\n";
@@ -521,14 +524,25 @@ struct Filtered {
     std::vector<std::string> runs;
 };
 
-// A start tag followed at once by its end tag.
-bool IsTagPair(const std::string& run) {
-    if (run.empty() || run[0] != '<')
+// Start tags each followed at once by its end tag: the tags of big elements, checked together.
+// pairs gets each pair's two tags.
+bool IsTagPairs(const std::string& run, std::vector<std::pair<std::string, std::string>>* pairs = nullptr) {
+    if (run.empty())
         return false;
-    const std::size_t startEnd = platform::scl::scan::TagEnd(run.data(), run.size(), 0);
-    if (startEnd == npos || startEnd + 2 > run.size() || run.compare(startEnd, 2, "</") != 0)
-        return false;
-    return platform::scl::scan::TagEnd(run.data(), run.size(), startEnd) == run.size();
+    for (std::size_t at = 0; at < run.size();) {
+        if (run[at] != '<' || run.compare(at, 2, "</") == 0)
+            return false;
+        const std::size_t startEnd = platform::scl::scan::TagEnd(run.data(), run.size(), at);
+        if (startEnd == npos || startEnd + 2 > run.size() || run.compare(startEnd, 2, "</") != 0)
+            return false;
+        const std::size_t end = platform::scl::scan::TagEnd(run.data(), run.size(), startEnd);
+        if (end == npos)
+            return false;
+        if (pairs)
+            pairs->emplace_back(run.substr(at, startEnd - at), run.substr(startEnd, end - startEnd));
+        at = end;
+    }
+    return true;
 }
 
 // A single comment, section, instruction or empty element, or text alone.
@@ -563,13 +577,16 @@ void ExpectAccounted(const std::string& original, const Filtered& f, const std::
     std::size_t checked = 0;
     for (const std::string& run : f.runs) {
         checked += run.size();
-        EXPECT_TRUE(run.size() <= kCheckedRunBytes || IsTagPair(run) || IsOneItem(run))
+        std::vector<std::pair<std::string, std::string>> pairs;
+        const bool tagPairs = original.find(run) == npos && IsTagPairs(run, &pairs);
+        EXPECT_TRUE(run.size() <= kCheckedRunBytes || tagPairs || IsOneItem(run))
             << what << ": a run of " << run.size() << " bytes: " << run.substr(0, 80);
         // A run is bytes of the element as they stand; a big element's tags are checked together.
-        if (IsTagPair(run)) {
-            const std::size_t endTag = platform::scl::scan::TagEnd(run.data(), run.size(), 0);
-            EXPECT_NE(original.find(run.substr(0, endTag)), std::string::npos) << what << ": " << run;
-            EXPECT_NE(original.find(run.substr(endTag)), std::string::npos) << what << ": " << run;
+        if (tagPairs) {
+            for (const auto& [start, end] : pairs) {
+                EXPECT_NE(original.find(start), std::string::npos) << what << ": " << start;
+                EXPECT_NE(original.find(end), std::string::npos) << what << ": " << end;
+            }
         } else {
             EXPECT_NE(original.find(run), std::string::npos) << what << ": " << run.substr(0, 80);
         }
@@ -621,5 +638,42 @@ TEST(ElementFilter, LeftOutBytesAreCheckedInBoundedRuns) {
         const Filtered n(bytes);
         EXPECT_EQ(n.left, npos);
         EXPECT_TRUE(n.buffer == bytes);
+    }
+}
+
+// Padding nested far deeper than any real file, each level bigger than a checked run because it
+// holds the next: left out at every depth (the tags of the levels checked together), with the
+// whole parse's view; a wrong end tag at the bottom is refused with the whole parse's error.
+TEST(ElementFilter, DeeplyNestedPaddingIsLeftOutAtAnyDepth) {
+    const TempDir dir;
+    std::string core;
+    for (std::size_t k = 0; core.size() <= kCheckedRunBytes + 1024; ++k)
+        core += "<q a=\"" + std::to_string(k) + "\"/>";
+    for (const int levels : {33, 40, 2'000}) {
+        for (const std::string bad : {"", "<y></z>"}) {
+            std::string padding = core + bad;
+            std::string opening, closing;
+            for (int level = 0; level < levels; ++level) {
+                opening += "<d n=\"" + std::to_string(level) + "\">";
+                closing += "</d>";
+            }
+            const std::string ied = PaddedIed(opening + padding + closing);
+            const Filtered f(ied);
+            if (bad.empty()) {
+                ExpectAccounted(ied, f, "levels " + std::to_string(levels));
+                EXPECT_LT(f.left, 1000u) << levels;
+            }
+            Station s(dir / "s.scd", {ied}, false);
+            ASSERT_TRUE(s.loaded) << s.service.GetErrorText();
+            const Parsed whole = Parse(s.service, 0, nullptr);
+            const Parsed kept = Parse(s.service, 0, &TestRule);
+            ASSERT_EQ(kept.ok, whole.ok) << levels << bad;
+            EXPECT_EQ(kept.error, whole.error) << levels;
+            EXPECT_EQ(kept.view, whole.view) << levels;
+            EXPECT_EQ(whole.ok, bad.empty()) << levels;
+            if (whole.ok) {
+                EXPECT_EQ(kept.elements, 7u) << levels;
+            }
+        }
     }
 }

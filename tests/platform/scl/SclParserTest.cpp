@@ -6,6 +6,11 @@
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
 
 #include <sched.h>
 
@@ -325,7 +330,9 @@ TEST(SclService, EncodingsPrefixesEntitiesAndWhitespace) {
     EXPECT_FALSE(ieds[1].IsNamed("scl:IED") || ieds[0].IsNamed("ED") || ieds[0].IsNamed(""));
 
     // Several names found in one pass as one by one; "xIED" and "a:xIED" are not IEDs.
-    SclText m("<SCL><a:b:IED><DAI/><xIED><IED/></xIED></a:b:IED><a:xIED/><DAI/></SCL>");
+    SclText m(
+        "<SCL xmlns:a=\"urn:a\" xmlns:b=\"urn:b\"><b:IED><DAI/><xIED><IED/></xIED></b:IED><a:xIED/><DAI/>"
+        "</SCL>");
     ASSERT_EQ(1, m.result) << m.service.GetErrorText();
     const std::string_view kinds[] = {"IED", "DAI", ""};
     CtEleList found[3];
@@ -339,7 +346,7 @@ TEST(SclService, EncodingsPrefixesEntitiesAndWhitespace) {
     ASSERT_EQ(2u, found[0].size());
     EXPECT_EQ(2u, found[1].size());
     EXPECT_TRUE(found[2].empty());
-    EXPECT_EQ("a:b:IED", found[0][0].GetEleName());
+    EXPECT_EQ("b:IED", found[0][0].GetEleName());
 }
 
 TEST(SclService, DeepNestingIsWalkedWithoutRecursion) {
@@ -448,7 +455,7 @@ TEST(SclService, ReferencesInGbkFilesAreExpandedAfterConversion) {
     const std::string file =
         "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<SCL><IED name=\"A&amp;B\" type=\"&#x7EBF;" +
         platform::ToGbk("路保护") + "\" desc=\"" + platform::ToGbk("开入") + "&#20108;\"><DAI><Val>" +
-        platform::ToGbk("电度") + "&#x4E00;&lt;&bad;</Val></DAI></IED></SCL>";
+        platform::ToGbk("电度") + "&#x4E00;&lt;&amp;bad;</Val></DAI></IED></SCL>";
     SclText whole(file);
     ASSERT_EQ(1, whole.result) << whole.service.GetErrorText();
     Streamed streamed(file);
@@ -552,6 +559,10 @@ TEST(SclService, BigFilesCutOnSeveralThreadsFindTheSameIeds) {
     std::string noise;
     while (noise.size() < 40000)
         noise += "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx<a>";
+    // In an attribute value a "<" is written as a reference.
+    std::string attributeNoise;
+    while (attributeNoise.size() < 40000)
+        attributeNoise += "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx&lt;a>";
     std::string text = "<?xml version=\"1.0\"?>\n<SCL>";
     std::vector<std::string> expected;
     int privates = 0;
@@ -567,13 +578,13 @@ TEST(SclService, BigFilesCutOnSeveralThreadsFindTheSameIeds) {
             break;
         case 2:
             ++privates;
-            text += "<Private v=\"<IED name='no'> " + noise + " />\"/>";
+            text += "<Private v=\"&lt;IED name='no'> " + attributeNoise + " />\"/>";
             break;
         default:
             text += "<?pi <IED name=\"no\"> " + noise + " ?>";
             break;
         }
-        text += "<IED name=\"" + name + "\"><LN a=\"<\"/><LN/></IED>";
+        text += "<IED name=\"" + name + "\"><LN a=\">\"/><LN/></IED>";
         expected.push_back(name + "/2");
     }
     text += "</SCL>\n";
@@ -903,5 +914,127 @@ TEST(SclService, UnusedTypesAreLeftOutAndTheFileIsJudgedAsWithThem) {
             EXPECT_FALSE(whole.empty());
             EXPECT_EQ(filtered, whole);
         }
+    }
+}
+
+namespace {
+
+// Allocations of the XML parser from this size on fail while armed.
+std::atomic<std::size_t> parserFailsFrom{SIZE_MAX};
+void* ParserAllocate(std::size_t size) {
+    return size >= parserFailsFrom.load() ? nullptr : std::malloc(size);
+}
+
+} // namespace
+
+// A parse the parser has no memory for is told as such, not as a fault of the file: a whole load
+// fails with IsOutOfMemory and says so, and an element parsed on its own throws std::bad_alloc
+// for its caller to tell; with memory again both parse.
+TEST(SclService, AParseOutOfMemoryIsToldAsSuch) {
+    const testsupport::TempDir dir;
+    std::string ied = "<IED name=\"A\">";
+    while (ied.size() < (256u << 10))
+        ied += "<LN inst=\"1\"/>";
+    ied += "</IED>";
+    const std::filesystem::path file = dir / "m.scd";
+    testsupport::WriteBytes(file, "<?xml version=\"1.0\"?>\n<SCL>" + ied + "</SCL>\n");
+    pugi::set_memory_management_functions(&ParserAllocate, &std::free);
+    struct Disarm {
+        ~Disarm() { parserFailsFrom = SIZE_MAX; }
+    } disarm;
+    for (const bool streamed : {false, true}) {
+        CSCLService service;
+        service.SetXmlFileName(file.string());
+        if (streamed)
+            service.SetStreamedElement("IED");
+        if (!streamed) {
+            // The file's buffer fails; the parser's pages of 32 KB do not.
+            parserFailsFrom = (32 << 10) + 1;
+            EXPECT_EQ(service.LoadFromXmlFile(), 0);
+            EXPECT_TRUE(service.IsOutOfMemory());
+            EXPECT_EQ(service.GetErrorText(), "文件(" + file.string() + ")过大，内存不足");
+        } else {
+            ASSERT_EQ(service.LoadFromXmlFile(), 1) << service.GetErrorText();
+            EXPECT_FALSE(service.IsOutOfMemory());
+            CSCLService::CPart part;
+            std::string error;
+            parserFailsFrom = 0;
+            EXPECT_THROW(service.ParseStreamed(0, part, error), std::bad_alloc);
+        }
+        parserFailsFrom = SIZE_MAX;
+        ASSERT_EQ(service.LoadFromXmlFile(), 1) << service.GetErrorText();
+        EXPECT_FALSE(service.IsOutOfMemory());
+        if (streamed) {
+            CSCLService::CPart part;
+            std::string error;
+            EXPECT_TRUE(service.ParseStreamed(0, part, error)) << error;
+        }
+    }
+}
+
+// Bytes an XML parser with namespaces refuses are refused, whole and cut into IEDs, with the line
+// and column of the fault, though the tree parser would let them through; a raw character XML
+// does not allow is refused as the file's text.
+TEST(SclService, BytesXmlRefusesAreRefusedWithLineAndColumn) {
+    const struct {
+        const char* what;
+        std::string body; // the IED's content, on the file's third line
+        std::string column;
+        bool content = false;
+    } cases[] = {
+        {"a bare &", "<Private>a & b</Private>", "第3行第26列"},
+        {"]]> in text", "<Private>a ]]> b</Private>", "第3行第26列"},
+        {"< in an attribute value", "<Private b=\"<\"/>", "第3行第27列"},
+        {"-- in a comment", "<!-- a -- b -->", "第3行第22列"},
+        {"a duplicated attribute", "<Private b=\"1\" b=\"2\"/>", "第3行第30列"},
+        {"the same attribute by namespace", "<Private x:b=\"1\" y:b=\"2\"/>", "第3行第32列"},
+        {"a name of two colons", "<a:b:c/>", "第3行第16列"},
+        {"an unbound prefix", "<q:Private/>", "第3行第15列"},
+        {"an undeclared entity", "<Private>&nbsp;</Private>", "第3行第24列"},
+        {"a declaration inside an element", "<Private><?xml version=\"1.0\"?></Private>", "第3行第24列"},
+        {"U+FFFF written raw", "<Private>\xEF\xBF\xBF</Private>", "第3行第24列", true},
+        {"U+FFFE written raw", "<Private a=\"\xEF\xBF\xBE\"/>", "第3行第27列", true},
+        {"0x01 written raw", "<Private>\x01</Private>", "第3行第24列", true},
+    };
+    for (const auto& c : cases) {
+        const std::string text =
+            "<?xml version=\"1.0\"?>\n<SCL xmlns:x=\"urn:u\" xmlns:y=\"urn:u\">\n<IED name=\"A\">" + c.body +
+            "</IED></SCL>\n";
+        for (const bool streamed : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (streamed ? ", cut into IEDs" : ", read whole"));
+            TempDir dir;
+            WriteBytes(dir / "f.scd", text);
+            CSCLService service;
+            service.SetXmlFileName((dir / "f.scd").string());
+            std::string error;
+            if (streamed) {
+                service.SetStreamedElement("IED");
+                ASSERT_EQ(service.LoadFromXmlFile(), 1) << service.GetErrorText();
+                ASSERT_EQ(service.GetStreamedCount(), 1);
+                CSCLService::CPart part;
+                EXPECT_FALSE(service.ParseStreamed(0, part, error));
+            } else {
+                EXPECT_EQ(service.LoadFromXmlFile(), 0);
+                error = service.GetErrorText();
+                EXPECT_EQ(service.IsRefusedContent(), c.content);
+            }
+            EXPECT_NE(error.find(c.column), std::string::npos) << error;
+        }
+    }
+    // The root's own faults, and what XML allows around them.
+    for (const auto& [text, loads] : std::vector<std::pair<std::string, bool>>{
+             {"<SCL a=\"1\" a=\"1\"/>", false},
+             {"<x:SCL/>", false},
+             {"<SCL/> <?xml version=\"1.0\"?>", false},
+             {" <?xml version=\"1.0\"?><SCL/>", false},
+             {"<?xml version=\"1.0\" standalone=\"maybe\"?><SCL/>", false},
+             {"<SCL>&unknown;</SCL>", false},
+             {"<!DOCTYPE SCL SYSTEM \"scl.dtd\"><SCL>&unknown;</SCL>", true},
+             {"<!DOCTYPE SCL [<!ENTITY e \"x\">]><SCL/>", true},
+             {"<SCL xmlns:x=\"urn:x\"><x:IED x:a=\"1\" a=\"1\" xml:lang=\"zh\"/><!-- a - b --></SCL>", true},
+             {"<SCL><![CDATA[ ]] > a & b < ]]>&amp;&#x10FFFF;</SCL>", true},
+         }) {
+        SclText doc(text);
+        EXPECT_EQ(doc.result, loads ? 1 : 0) << text << ": " << doc.service.GetErrorText();
     }
 }
