@@ -274,4 +274,12 @@ void CProjectModel::RelinkPortReferences(const CDevice& device) {
                 }
 }
 
+std::string CProjectModel::NotReadWholeRefusal(std::string_view action) const {
+    if (m_nUnreadFiles <= 0)
+        return {};
+    // A file counted without a name (a reader that learnt it only later) is told by the project.
+    const std::string file = m_unreadFiles.empty() ? m_strProjectName : m_unreadFiles.front();
+    return platform::NotReadWholeText(file, action);
+}
+
 } // namespace projectmodel

@@ -15,6 +15,8 @@
 #include "projectmodel/VoltLevel.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace projectmodel {
 
@@ -75,6 +77,20 @@ public:
     IProjectViews* Views() const { return views_; }
 
     std::string m_strProjectName;
+
+    // Files of the project or its libraries that were there but could not be read at the open
+    // (each told): while there are any, nothing is written from the document (save, download,
+    // export), as it lacks what they hold.
+    int UnreadFileCount() const { return m_nUnreadFiles; }
+    // The refusal a job that writes from the document shows ("" when every file was read): it
+    // names the first file not read and the job refused (action: "保存", "下装", "导出").
+    std::string NotReadWholeRefusal(std::string_view action) const;
+    // Set by the open from what its readers counted (see CUnreadFiles): the count and the files
+    // by name, in the order met.
+    void SetUnreadFiles(int count, std::vector<std::string> files) {
+        m_nUnreadFiles = count;
+        m_unreadFiles = std::move(files);
+    }
 
     CDevice* FindDevice(int address) { return m_devices.FindByAddress(address); }
     // The information entry of a point key; null when the device or the entry is missing.
@@ -140,6 +156,8 @@ public:
     int m_nFormat = 2; // "格式=" of the main configuration file
 
 private:
+    int m_nUnreadFiles = 0;
+    std::vector<std::string> m_unreadFiles;
     IProjectViews* views_ = nullptr;
     // The port a placed device sits on, or null.
     CPortRecord* PortOf(const CDevice& device);

@@ -152,6 +152,11 @@ TEST_F(ReadFailures, AnUnreadableProjectFileIsToldAndTheProjectIsNotSavedOverIt)
         prompts.Script({platform::Answer::Yes});
         EXPECT_EQ(doc->SaveProject(false), 0);
         EXPECT_EQ(prompts.Count(), 1u);
+        // The refusal names the file not read.
+        EXPECT_NE(
+            prompts.LastText().find(unread.filename().string() + "未能读出，为免丢失其内容，不能保存！"),
+            std::string::npos)
+            << prompts.LastText();
         EXPECT_EQ(testsupport::ReadBytes(bayFile), bays);
         shell.answerVersion.clear();
         prompts.Clear();
