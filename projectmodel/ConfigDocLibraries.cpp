@@ -13,6 +13,8 @@
 #include "platform/Text.h"
 #include "platform/TextFile.h"
 
+#include <cerrno>
+
 namespace fs = std::filesystem;
 
 namespace projectmodel {
@@ -68,11 +70,12 @@ bool CanRead(const fs::path& file) {
 
 // A list file: every line trimmed, empty lines skipped. False when it cannot be read (a failure
 // other than absence is counted; the caller tells it).
-bool ReadList(const fs::path& file, std::vector<std::string>& lines) {
+// 0, or the errno of the open that failed.
+int ReadList(const fs::path& file, std::vector<std::string>& lines) {
     platform::CGbkLineReader reader;
     if (!reader.Open(file)) {
         CUnreadFiles::Note(file, reader.OpenError(), false);
-        return false;
+        return reader.OpenError() != 0 ? reader.OpenError() : EIO;
     }
     std::string line;
     while (reader.ReadLine(line)) {
@@ -80,7 +83,15 @@ bool ReadList(const fs::path& file, std::vector<std::string>& lines) {
         if (!t.empty())
             lines.push_back(std::move(t));
     }
-    return true;
+    return 0;
+}
+
+// "<kind>:<file>，无法打开!", with the system's reason when the file is there but could not be read.
+void TellListUnopened(const char* kind, const fs::path& list, int error) {
+    std::string text = platform::StrFormat("%s:%s，无法打开!", kind, list.string().c_str());
+    if (error != ENOENT && error != ENOTDIR)
+        text += "\n" + platform::ErrorText(error);
+    Tell(text);
 }
 
 // "读取文件:%s\n[%s]"%s"失败!"
@@ -284,8 +295,8 @@ int CConfigDoc::LoadDeviceModels() {
     const fs::path folder = LibraryFile("二次装置");
     const fs::path list = FindForReading(folder, cfgfile::kDeviceListFile);
     std::vector<std::string> lines;
-    if (!ReadList(list, lines)) {
-        Tell(platform::StrFormat("装置列表文件:%s，无法打开!", list.string().c_str()));
+    if (const int error = ReadList(list, lines); error != 0) {
+        TellListUnopened("装置列表文件", list, error);
         return 0;
     }
     for (const std::string& line : lines) {
@@ -411,8 +422,8 @@ int CConfigDoc::LoadDeviceModelFile(const std::string& model, CDeviceTemplate& t
 int CConfigDoc::LoadProtocols() {
     const fs::path list = LibraryFile("规约\\Protocol.ini");
     std::vector<std::string> lines;
-    if (!ReadList(list, lines)) {
-        Tell(platform::StrFormat("规约列表文件:%s，无法打开!", list.string().c_str()));
+    if (const int error = ReadList(list, lines); error != 0) {
+        TellListUnopened("规约列表文件", list, error);
         return 0;
     }
     for (const std::string& name : lines) {
@@ -490,8 +501,8 @@ int CConfigDoc::LoadEquipmentFile(const std::string& name, CNamePairRecord& reco
 int CConfigDoc::LoadEquipmentSettings() {
     const fs::path list = LibraryFile("一次设备\\setting.ini");
     std::vector<std::string> lines;
-    if (!ReadList(list, lines)) {
-        Tell(platform::StrFormat("装置列表文件:%s，无法打开!", list.string().c_str()));
+    if (const int error = ReadList(list, lines); error != 0) {
+        TellListUnopened("装置列表文件", list, error);
         return 0;
     }
     for (const std::string& name : lines) {
@@ -508,8 +519,8 @@ int CConfigDoc::LoadEquipmentSettings() {
 int CConfigDoc::LoadEquipmentList() {
     const fs::path list = LibraryFile("一次设备\\equipmentlist.ini");
     std::vector<std::string> lines;
-    if (!ReadList(list, lines)) {
-        Tell(platform::StrFormat("一次设备列表文件:%s，无法打开!", list.string().c_str()));
+    if (const int error = ReadList(list, lines); error != 0) {
+        TellListUnopened("一次设备列表文件", list, error);
         return 0;
     }
     for (const std::string& name : lines) {

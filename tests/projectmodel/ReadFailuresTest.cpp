@@ -145,7 +145,9 @@ TEST_F(ReadFailures, AnUnreadableProjectFileIsToldAndTheProjectIsNotSavedOverIt)
             doc->OnOpenDocument(main);
         }
         EXPECT_GE(doc->UnreadFileCount(), 1);
-        EXPECT_TRUE(Told("读取文件 " + unread.string() + " 失败!") || Told("规约列表文件:" + unread.string()))
+        // Each with the system's reason.
+        EXPECT_TRUE(Told("读取文件 " + unread.string() + " 失败!\n" + platform::ErrorText(EACCES)) ||
+                    Told("规约列表文件:" + unread.string() + "，无法打开!\n" + platform::ErrorText(EACCES)))
             << testing::PrintToString(prompts.Texts());
         prompts.Clear();
         shell.answerVersion = "1.00";
