@@ -183,8 +183,12 @@ bool CExcelBook::CreateSheet(const std::vector<std::string>& columns) {
     if (const lxw_error err = m_lib->workbook_validate_sheet_name(m_book, name.c_str()); err != LXW_NO_ERROR)
         return Fail("工作表名称" + name + "无效");
     m_sheet = m_lib->workbook_add_worksheet(m_book, name.c_str());
-    if (!m_sheet)
+    if (!m_sheet) {
+        // The writer could not make the sheet's temporary file: its close would crash on the
+        // half-made sheet, so the workbook is left unclosed (its memory is lost with it).
+        m_bAbandoned = true;
         return Fail("创建工作表" + name + "失败");
+    }
     m_sheetRows.push_back(0);
     m_columns = columns;
     m_nColumns = static_cast<int>(columns.size());
@@ -226,6 +230,10 @@ bool CExcelBook::Close() {
     lxw_workbook* book = m_book;
     m_book = nullptr;
     m_sheet = nullptr;
+    if (m_bAbandoned) {
+        platform::RemoveFile(m_strTemp);
+        return false;
+    }
     const lxw_error err = m_lib->workbook_close(book);
     std::string bytes;
     bool placed = false;

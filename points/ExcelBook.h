@@ -61,6 +61,8 @@ private:
     std::string m_strLastError;
     std::set<std::string> m_usedSheetNames;
     unsigned m_nRow = 0;
+    // A sheet the writer could not make: the workbook is not closed (see CreateSheet).
+    bool m_bAbandoned = false;
     // Per sheet, in the order made: the rows that hold a cell (the writer writes only those).
     std::vector<unsigned> m_sheetRows;
     bool m_bFailed = false;
