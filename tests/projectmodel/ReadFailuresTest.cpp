@@ -7,6 +7,7 @@
 #include "platform/FileFaults.h"
 #include "platform/Profile.h"
 #include "tests/support/FaultSweep.h"
+#include "tests/support/FaultSweepEdge.h"
 
 #include <gtest/gtest.h>
 
@@ -262,9 +263,11 @@ protected:
         expected = testsupport::SnapshotTree(root / "Project");
         for (auto it = expected.begin(); it != expected.end();)
             it = it->first.find("/Temp/") != std::string::npos ? expected.erase(it) : std::next(it);
-        Report(r.name, testsupport::RunFaultSweep(road));
+        Report(r.name, atTheEdge ? testsupport::RunEdgeSweep(road) : testsupport::RunFaultSweep(road));
         shell.answerVersion.clear();
     }
+    // Sweeps the road at the C library's edge instead of the seam.
+    bool atTheEdge = false;
 };
 
 TEST_F(SaveSweep, FirstSaveWithTheLibraryCopy) {
@@ -277,6 +280,19 @@ TEST_F(SaveSweep, LaterSave) {
 
 TEST_F(SaveSweep, SaveOverAVersion) {
     Sweep({"save over a version", false, false, "1.00"});
+}
+
+// The later save at the C library's edge: every call of the C library the save makes, failed in
+// turn once and for good with each errno, is told with every earlier file kept, or the save is
+// whole.
+TEST_F(SaveSweep, LaterSaveAtTheEdge) {
+    atTheEdge = true;
+    Sweep({"later save at the C library's edge", false, false, ""});
+}
+
+TEST_F(SaveSweep, SaveOverAVersionAtTheEdge) {
+    atTheEdge = true;
+    Sweep({"save over a version at the C library's edge", false, false, "1.00"});
 }
 
 TEST_F(SaveSweep, SaveAs) {
