@@ -1,5 +1,6 @@
 #include "platform/FileFaults.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,12 +27,17 @@ CFileFaults*& Plan() {
     return plan;
 }
 
+// Plans installed: read without the mutex on every call, so that the programs, which never
+// install one, take no lock on their file calls.
+std::atomic<int> g_plans{0};
+
 } // namespace
 
 CFileFaults::CFileFaults() {
     std::lock_guard lock(PlanMutex());
     previous_ = Plan();
     Plan() = this;
+    g_plans.fetch_add(1, std::memory_order_release);
 }
 
 CFileFaults::~CFileFaults() {
@@ -41,6 +47,7 @@ CFileFaults::~CFileFaults() {
             *link = previous_;
             break;
         }
+    g_plans.fetch_sub(1, std::memory_order_release);
 }
 
 const char* FileStepName(FileStep step) {
@@ -110,6 +117,8 @@ CFileFaults& CFileFaults::SkipDiskSync() {
 }
 
 bool DiskSyncSkipped() {
+    if (g_plans.load(std::memory_order_acquire) == 0)
+        return false;
     std::lock_guard lock(PlanMutex());
     for (CFileFaults* plan = Plan(); plan; plan = plan->previous_)
         if (plan->skipSync_)
@@ -118,6 +127,8 @@ bool DiskSyncSkipped() {
 }
 
 bool FileStepFails(FileStep step, const std::filesystem::path& path) {
+    if (g_plans.load(std::memory_order_acquire) == 0)
+        return false;
     std::lock_guard lock(PlanMutex());
     int error = 0;
     // Plans nest: each one installed counts the call, and any of them may fail it.

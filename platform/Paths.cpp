@@ -36,10 +36,9 @@ std::filesystem::path RootFolder() {
     return RootFolderFrom(std::filesystem::current_path(ec));
 }
 
-std::filesystem::path FindNoCase(const std::filesystem::path& dir, std::string_view name, int* error) {
+std::filesystem::path FindNoCase(const std::filesystem::path& dir, std::string_view name, int& error) {
     std::filesystem::path exact = dir / std::string(name);
-    if (error)
-        *error = 0;
+    error = 0;
     const PathStat st = StatPath(exact);
     if (st.exists)
         return exact;
@@ -48,20 +47,25 @@ std::filesystem::path FindNoCase(const std::filesystem::path& dir, std::string_v
     for (const FolderEntry& entry : entries)
         if (EqualsNoCase(entry.path.filename().string(), name))
             return entry.path;
-    if (error)
-        *error = st.Failed() ? st.error : (listed == ENOENT || listed == ENOTDIR ? 0 : listed);
+    error = st.Failed() ? st.error : (listed == ENOENT || listed == ENOTDIR ? 0 : listed);
     return exact;
 }
 
-std::filesystem::path JoinPath(const std::filesystem::path& base, std::string_view relative) {
+std::filesystem::path JoinPath(const std::filesystem::path& base, std::string_view relative, int& error) {
     std::filesystem::path out = base;
+    error = 0;
     std::size_t start = 0;
     while (start <= relative.size()) {
         std::size_t sep = relative.find_first_of("\\/", start);
         std::string_view part =
             relative.substr(start, sep == std::string_view::npos ? std::string_view::npos : sep - start);
-        if (!part.empty())
-            out = FindNoCase(out, part);
+        if (!part.empty()) {
+            if (error != 0) {
+                out /= std::string(part);
+            } else {
+                out = FindNoCase(out, part, error);
+            }
+        }
         if (sep == std::string_view::npos)
             break;
         start = sep + 1;

@@ -16,15 +16,16 @@ std::filesystem::path RootFolderFrom(const std::filesystem::path& folder);
 std::filesystem::path RootFolder();
 
 // The entry of dir whose name equals name without regard to ASCII case; the exact name is
-// preferred. Returns dir / name when nothing matches (so callers can still create it). error, when
-// given, gets 0, or the errno of a failure to look (dir / name could not be looked at, or dir not
-// listed): nothing found then does not mean nothing is there.
-std::filesystem::path FindNoCase(const std::filesystem::path& dir, std::string_view name,
-                                 int* error = nullptr);
+// preferred. Returns dir / name when nothing matches (so callers can still create it). error gets
+// 0, or the errno of a failure to look (dir / name could not be looked at, or dir not listed):
+// nothing found then does not mean nothing is there. Every caller takes the error.
+std::filesystem::path FindNoCase(const std::filesystem::path& dir, std::string_view name, int& error);
 
 // Appends a relative path written with '\' or '/' separators to base, one component at a time,
-// each found without regard to case when it exists. Empty components are skipped.
-std::filesystem::path JoinPath(const std::filesystem::path& base, std::string_view relative);
+// each found without regard to case when it exists. Empty components are skipped. error gets 0,
+// or the errno of the first look-up that failed (the rest of the path is then appended as
+// written).
+std::filesystem::path JoinPath(const std::filesystem::path& base, std::string_view relative, int& error);
 
 // The last component of a path written with either separator ("a\\b\\c.cfg" gives "c.cfg").
 std::string FileNameOf(std::string_view path);

@@ -415,6 +415,16 @@ int LoadProfileFile(const std::filesystem::path& file) {
     return error;
 }
 
+int ProfileReadError(const std::filesystem::path& file) {
+    const int error = LoadProfileFile(file);
+    return error == ENOENT ? 0 : error;
+}
+
+std::string SettingsUnreadText(const std::filesystem::path& file, int error) {
+    return StrFormat("无法读取连接参数文件%s：%s\n显示的是默认参数。", file.string().c_str(),
+                     ErrorText(error).c_str());
+}
+
 void FlushProfileCache() {
     std::lock_guard lock(g_cacheMutex);
     g_cache.clear();

@@ -51,6 +51,13 @@ bool DeletePrivateProfileSection(std::string_view section, const std::filesystem
 // but could not be read, and the reads would give their defaults).
 int LoadProfileFile(const std::filesystem::path& file);
 
+// 0, or the errno of a settings file that is there but cannot be read (ENOENT, no file there,
+// is no failure: the defaults are then what it holds).
+int ProfileReadError(const std::filesystem::path& file);
+// The warning of a program whose settings file is there but could not be read (error): the
+// defaults it shows and uses are not what the file holds.
+std::string SettingsUnreadText(const std::filesystem::path& file, int error);
+
 // Forgets every parsed file kept for reads (files are re-read when their time or size changes).
 void FlushProfileCache();
 

@@ -286,4 +286,9 @@ std::size_t FirstNonXmlChar(std::string_view text) {
     return invalid;
 }
 
+std::string NotReadWholeText(std::string_view file, std::string_view action) {
+    return StrFormat("文件%.*s未能读出，为免丢失其内容，不能%.*s！", static_cast<int>(file.size()),
+                     file.data(), static_cast<int>(action.size()), action.data());
+}
+
 } // namespace platform

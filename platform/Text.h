@@ -66,4 +66,8 @@ std::string DottedIPv4(std::uint32_t address);
 // each, nothing before or after.
 bool IsDottedIPv4(std::string_view text);
 
+// The refusal of every job that would write from a document of which a file was not read whole
+// (a save, a download, an export): it names the file and what is not done ("保存", "下装", ...).
+std::string NotReadWholeText(std::string_view file, std::string_view action);
+
 } // namespace platform

@@ -6,6 +6,7 @@
 #include "platform/Prompt.h"
 #include "platform/Text.h"
 #include "points/XlsxLibrary.h"
+#include "ziparchive/ZipArchive.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -80,7 +81,54 @@ std::string CExcelBook::ValidSheetName(const std::string& wanted) {
     return unique;
 }
 
-namespace {} // namespace
+namespace {
+
+// The entry's bytes of the archive; false when it is missing or cannot be read whole.
+bool EntryBytes(CZipArchive& zip, const std::string& name, std::string& bytes) {
+    for (int i = 0; i < zip.GetEntryCount(); ++i) {
+        CZipEntryHeader header;
+        if (!zip.GetEntryInfo(i, header) || header.GetFileName() != name)
+            continue;
+        if (!zip.OpenEntry(i))
+            return false;
+        char buffer[65536];
+        for (std::size_t n; (n = zip.ReadFromEntry(buffer, sizeof buffer)) > 0;)
+            bytes.append(buffer, n);
+        return zip.CloseExtractedFile() == 1;
+    }
+    return false;
+}
+
+std::size_t Count(std::string_view text, std::string_view what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string_view::npos;
+         at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+bool CExcelBook::HoldsRows(const std::string& book, const std::vector<unsigned>& rows) {
+    CZipArchive zip;
+    try {
+        if (!zip.Open(book, CZipArchive::zipOpenReadOnly))
+            return false;
+        for (std::size_t s = 0; s < rows.size(); ++s) {
+            std::string xml;
+            const bool read = EntryBytes(zip, platform::StrFormat("xl/worksheets/sheet%zu.xml", s + 1), xml);
+            if (!read || Count(xml, "<row ") != rows[s] || xml.find("</worksheet>") == std::string::npos) {
+                zip.Close(true);
+                return false;
+            }
+        }
+        zip.Close();
+    } catch (const std::exception&) {
+        zip.Close(true);
+        return false;
+    }
+    return true;
+}
 
 CExcelBook::~CExcelBook() {
     Close();
@@ -135,8 +183,13 @@ bool CExcelBook::CreateSheet(const std::vector<std::string>& columns) {
     if (const lxw_error err = m_lib->workbook_validate_sheet_name(m_book, name.c_str()); err != LXW_NO_ERROR)
         return Fail("工作表名称" + name + "无效");
     m_sheet = m_lib->workbook_add_worksheet(m_book, name.c_str());
-    if (!m_sheet)
+    if (!m_sheet) {
+        // The writer could not make the sheet's temporary file: its close would crash on the
+        // half-made sheet, so the workbook is left unclosed (its memory is lost with it).
+        m_bAbandoned = true;
         return Fail("创建工作表" + name + "失败");
+    }
+    m_sheetRows.push_back(0);
     m_columns = columns;
     m_nColumns = static_cast<int>(columns.size());
     m_nRow = 0;
@@ -147,6 +200,7 @@ bool CExcelBook::AddRow(const std::vector<std::string>& values) {
     if (!m_sheet || m_bFailed)
         return false;
     const std::size_t count = std::min(values.size(), m_columns.size());
+    bool written = false;
     for (std::size_t c = 0; c < count; ++c) {
         const std::string& v = values[c];
         if (v.empty())
@@ -162,7 +216,10 @@ bool CExcelBook::AddRow(const std::vector<std::string>& values) {
             m_lib->worksheet_write_string(m_sheet, m_nRow, static_cast<lxw_col_t>(c), cell.c_str(), nullptr);
         if (err != LXW_NO_ERROR)
             return Fail(m_lib->lxw_strerror(err));
+        written = true;
     }
+    if (written)
+        ++m_sheetRows.back();
     ++m_nRow;
     return true;
 }
@@ -173,19 +230,30 @@ bool CExcelBook::Close() {
     lxw_workbook* book = m_book;
     m_book = nullptr;
     m_sheet = nullptr;
+    if (m_bAbandoned) {
+        platform::RemoveFile(m_strTemp);
+        return false;
+    }
     const lxw_error err = m_lib->workbook_close(book);
     std::string bytes;
     bool placed = false;
     int error = 0;
+    // The writer keeps the rows in files of its own, whose writes it does not check (a full
+    // temporary folder gives a book without rows, and a success): the book is read back and
+    // must hold every row written before it replaces the chosen file.
+    bool whole = false;
     if (err == LXW_NO_ERROR && !m_bFailed) {
         error = platform::ReadWholeFile(m_strTemp, bytes);
-        placed = error == 0 && platform::ReplaceFileBytes(m_strPath, bytes);
+        whole = error == 0 && HoldsRows(m_strTemp, m_sheetRows);
+        placed = whole && platform::ReplaceFileBytes(m_strPath, bytes);
     }
     platform::RemoveFile(m_strTemp);
     if (err != LXW_NO_ERROR)
         return Fail(m_lib->lxw_strerror(err));
     if (m_bFailed)
         return false;
+    if (error == 0 && !whole)
+        return Fail(platform::StrFormat("写入工作簿的临时文件失败，文件%s未写入！", m_strPath.c_str()));
     if (!placed)
         return Fail(platform::StrFormat("写入文件%s失败！", m_strPath.c_str()));
     return true;

@@ -41,6 +41,9 @@ public:
     std::string ValidSheetName(const std::string& wanted);
 
     const std::string& GetLastError() const { return m_strLastError; }
+    // True when the finished workbook at book holds, sheet by sheet, the rows given (each row that
+    // has a cell) and every sheet's part whole.
+    static bool HoldsRows(const std::string& book, const std::vector<unsigned>& rows);
     int GetColumnCount() const { return m_nColumns; }
 
 private:
@@ -58,6 +61,10 @@ private:
     std::string m_strLastError;
     std::set<std::string> m_usedSheetNames;
     unsigned m_nRow = 0;
+    // A sheet the writer could not make: the workbook is not closed (see CreateSheet).
+    bool m_bAbandoned = false;
+    // Per sheet, in the order made: the rows that hold a cell (the writer writes only those).
+    std::vector<unsigned> m_sheetRows;
     bool m_bFailed = false;
 };
 

@@ -7,6 +7,7 @@
 #include "projectmodel/DeviceTemplate.h"
 #include "projectmodel/ProjectContext.h"
 #include "projectmodel/ScdCacheBound.h"
+#include "projectmodel/TextHelpers.h"
 
 #include <system_error>
 #include <utility>
@@ -24,8 +25,8 @@ void SerializeSCDIED(platform::CArchive& ar, projectmodel::CDeviceTemplate& mode
 }
 
 fs::path ScdCacheFilePath() {
-    return platform::JoinPath(projectmodel::CProjectContext::Instance().LibraryFolder(),
-                              "UserDefine\\IEDListFromSCD.dat");
+    return projectmodel::JoinForReading(projectmodel::CProjectContext::Instance().LibraryFolder(),
+                                        "UserDefine\\IEDListFromSCD.dat");
 }
 
 fs::path CScdCacheWriter::TempPath() {

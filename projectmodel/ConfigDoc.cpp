@@ -53,7 +53,7 @@ fs::path CConfigDoc::LibraryFolder() const {
 }
 
 fs::path CConfigDoc::LibraryFile(std::string_view relative) const {
-    return platform::JoinPath(LibraryFolder(), relative);
+    return JoinForReading(LibraryFolder(), relative);
 }
 
 void CConfigDoc::ClearAll() {
@@ -98,9 +98,7 @@ bool CConfigDoc::OnNewDocument() {
     m_projectTime = context.Clock().Now();
     CUnreadFiles unread;
     LoadLibraries(false);
-    m_nUnreadFiles = unread.Count();
-    m_nBadLines = unread.BadLineCount();
-    m_unreadParts = unread.Parts();
+    SetUnreadFiles(unread.Count(), unread.Files(), unread.BadLineCount(), unread.Parts());
     // Nothing of a new project is on disk yet.
     SetModifiedFlag(true);
     return true;
@@ -138,26 +136,26 @@ int CConfigDoc::OpenProject(const fs::path& path) {
 
     const fs::path projectFolder = versionFolder.parent_path();
     RestoreInterruptedVersion(projectFolder);
-    // A library file far beyond any real one is refused before anything of it is read.
-    if (const std::string over = LibraryFileOverCeiling(platform::FindNoCase(projectFolder, "Ini"));
-        !over.empty()) {
-        Tell(over);
-        return 0;
-    }
-    context.SetLibraryFolder(platform::FindNoCase(projectFolder, "Ini"));
-    context.SetProjectsFolder(projectFolder.parent_path());
 
-    // Counts what could not be read, for the save to refuse.
+    // Counts what could not be read, for the save, the download and the exports to refuse.
     CUnreadFiles unread;
     struct Counted {
         CUnreadFiles& unread;
         CConfigDoc& doc;
         ~Counted() {
-            doc.m_nUnreadFiles = unread.Count();
-            doc.m_nBadLines = unread.BadLineCount();
-            doc.m_unreadParts = unread.Parts();
+            doc.SetUnreadFiles(unread.Count(), unread.Files(), unread.BadLineCount(), unread.Parts());
         }
     } counted{unread, *this};
+    // A library that cannot be looked up is a library not read (told and counted): the project
+    // would open without its boards and models.
+    const fs::path library = FindForReading(projectFolder, "Ini");
+    // A library file far beyond any real one is refused before anything of it is read.
+    if (const std::string over = LibraryFileOverCeiling(library); !over.empty()) {
+        Tell(over);
+        return 0;
+    }
+    context.SetLibraryFolder(library);
+    context.SetProjectsFolder(projectFolder.parent_path());
     LoadLibraries(true);
 
     if (!ReadConfigFiles(path)) {
@@ -402,7 +400,8 @@ bool CopyNewProjectLibraries(const fs::path& projectFolder, const fs::path& libr
 bool CopyProjectLibraries(const fs::path& projectFolder, const fs::path& library, bool fromUnit,
                           bool firstVersion, const std::string& projectName) {
     int error = 0;
-    const platform::PathStat ini = platform::StatPath(platform::FindNoCase(projectFolder, "Ini", &error));
+    const fs::path iniFolder = platform::FindNoCase(projectFolder, "Ini", error);
+    const platform::PathStat ini = platform::StatPath(iniFolder);
     if (error != 0 || ini.Failed())
         return TellReadFailed(projectFolder / "Ini", error != 0 ? error : ini.error);
     const bool iniExists = ini.folder;
@@ -413,11 +412,11 @@ bool CopyProjectLibraries(const fs::path& projectFolder, const fs::path& library
         if (Ask(platform::StrFormat("工程（%s）的配置文件已经存在，确认要覆盖么？", projectName.c_str()) +
                     "\n如果配置文件不一致，下次打开工程时可能会失败！",
                 "提示") == platform::Answer::Yes)
-            return CConfigDoc::CopyLibraries(library, platform::FindNoCase(projectFolder, "Ini"));
+            return CConfigDoc::CopyLibraries(library, iniFolder);
         return true;
     }
     if (firstVersion)
-        return CConfigDoc::CopyLibraries(library, platform::FindNoCase(projectFolder, "Ini"));
+        return CConfigDoc::CopyLibraries(library, iniFolder);
     return true;
 }
 
@@ -458,21 +457,18 @@ int CConfigDoc::SaveProject(bool newName) {
         Tell(refusal);
         return 0;
     }
-    // What could not be read is not in the document: a save would write the project without it.
-    if (m_nUnreadFiles > 0) {
-        // Named, so that the user knows what a save would drop: whole files, or what followed a line
-        // the reader could not take.
+    // Files that could not be read are not in the document: a save would write the project
+    // without them.
+    if (UnreadFileCount() > BadLineCount()) {
+        Tell(NotReadWholeRefusal("保存"));
+        return 0;
+    }
+    // Files read up to a line the reader could not take: the user may choose to save what was
+    // read, knowing what goes (No, the default, keeps the old version as the only one).
+    if (BadLineCount() > 0) {
         std::string parts;
-        for (const std::string& part : m_unreadParts)
+        for (const std::string& part : UnreadParts())
             parts += "\n" + part;
-        if (m_nUnreadFiles > m_nBadLines) {
-            Tell(platform::StrFormat("工程%s有文件未能读出，为免丢失其内容，不能保存！",
-                                     m_strProjectName.c_str()) +
-                 parts);
-            return 0;
-        }
-        // Files read up to a line the reader could not take: the user may choose to save what
-        // was read, knowing what goes (No, the default, keeps the old version as the only one).
         if (!platform::AskYesDefaultNo(platform::StrFormat("工程%s的组态文件有未能读出的内容，保存将丢失：",
                                                            m_strProjectName.c_str()) +
                                            parts + "\n是否继续保存？",
@@ -510,7 +506,11 @@ int CConfigDoc::SaveProject(bool newName) {
 
     if (!CopyProjectLibraries(projectFolder, library, fromUnit, m_fVersion < 0.000001f, m_strProjectName))
         return 0;
-    context.SetLibraryFolder(platform::FindNoCase(projectFolder, "Ini"));
+    int libraryError = 0;
+    const fs::path libraryCopy = platform::FindNoCase(projectFolder, "Ini", libraryError);
+    if (libraryError != 0)
+        return TellReadFailed(libraryCopy, libraryError);
+    context.SetLibraryFolder(libraryCopy);
 
     const fs::path temp = projectFolder / "Temp";
     if (!MakeFolder(temp))
@@ -555,9 +555,8 @@ int CConfigDoc::SaveProject(bool newName) {
     shell.LogOperation(logLine);
     // The saved state is what was just written: no second rendering of the files. What the open
     // could not read was given up with the user's Yes; the saved version is whole.
-    if (m_nUnreadFiles == m_nBadLines) {
-        m_nUnreadFiles = m_nBadLines = 0;
-        m_unreadParts.clear();
+    if (UnreadFileCount() == BadLineCount()) {
+        SetUnreadFiles(0, {});
     }
     CBaseDoc::SetModifiedFlag(false);
     m_savedImage = std::move(image);
@@ -654,13 +653,13 @@ bool CopyIfMissing(const fs::path& source, const fs::path& target, std::string_v
         return true;
     // A source or target that cannot be looked at is never taken for one that is not there.
     int error = 0;
-    const fs::path from = platform::FindNoCase(source, name, &error);
+    const fs::path from = platform::FindNoCase(source, name, error);
     const platform::PathStat fromStat = platform::StatPath(from);
     if (error != 0 || fromStat.Failed())
         return TellReadFailed(from, error != 0 ? error : fromStat.error);
     if (!fromStat.file)
         return true;
-    const fs::path to = platform::FindNoCase(target, from.filename().string(), &error);
+    const fs::path to = platform::FindNoCase(target, from.filename().string(), error);
     const platform::PathStat toStat = platform::StatPath(to);
     if (error != 0 || toStat.Failed())
         return TellReadFailed(to, error != 0 ? error : toStat.error);
@@ -695,7 +694,7 @@ bool CopyTreeIfMissing(const fs::path& source, const fs::path& target) {
             return false;
     for (const fs::path& sub : subfolders) {
         int error = 0;
-        const fs::path to = platform::FindNoCase(target, sub.filename().string(), &error);
+        const fs::path to = platform::FindNoCase(target, sub.filename().string(), error);
         if (error != 0)
             return TellReadFailed(target, error);
         if (!CopyTreeIfMissing(sub, to))
@@ -720,6 +719,18 @@ bool ListLines(const fs::path& file, std::vector<std::string>& lines) {
     return true;
 }
 
+// The lines of the list file named name (without regard to case) in folder; a look-up that
+// fails is told as the file's read would be.
+bool ListLinesIn(const fs::path& folder, std::string_view name, std::vector<std::string>& lines) {
+    int error = 0;
+    const fs::path file = platform::FindNoCase(folder, name, error);
+    if (error != 0) {
+        lines.clear();
+        return TellReadFailed(file, error);
+    }
+    return ListLines(file, lines);
+}
+
 bool EndsWithNoCase(const std::string& text, std::string_view suffix) {
     return text.size() >= suffix.size() &&
            platform::EqualsNoCase(std::string_view(text).substr(text.size() - suffix.size()), suffix);
@@ -740,7 +751,7 @@ bool CConfigDoc::CopyLibraries(const fs::path& source, const fs::path& target) {
     for (const fs::path& sub : subfolders) {
         const std::string name = sub.filename().string();
         int error = 0;
-        const fs::path to = platform::FindNoCase(target, name, &error);
+        const fs::path to = platform::FindNoCase(target, name, error);
         if (error != 0)
             return TellReadFailed(target, error);
         bool copied = true;
@@ -765,14 +776,14 @@ bool CConfigDoc::CopyDeviceModels(const fs::path& source, const fs::path& target
         !CopyIfMissing(source, target, "自定义装置.cfg"))
         return false;
     std::vector<std::string> lines;
-    if (!ListLines(platform::FindNoCase(source, "devlist.ini"), lines))
+    if (!ListLinesIn(source, "devlist.ini", lines))
         return false;
     for (const std::string& line : lines) {
         bool copied = true;
         if (EndsWithNoCase(line, ".cid") || EndsWithNoCase(line, ".icd")) {
             const std::string model = "IEC61850_" + line.substr(0, line.size() - 4);
             int error = 0;
-            const fs::path txt = platform::FindNoCase(source, model + ".txt", &error);
+            const fs::path txt = platform::FindNoCase(source, model + ".txt", error);
             const platform::PathStat txtStat = platform::StatPath(txt);
             if (error != 0 || txtStat.Failed())
                 return TellReadFailed(txt, error != 0 ? error : txtStat.error);
@@ -794,7 +805,7 @@ bool CConfigDoc::CopyProtocols(const fs::path& source, const fs::path& target) {
     if (!MakeFolder(target))
         return false;
     std::vector<std::string> lines;
-    if (!ListLines(platform::FindNoCase(source, "Protocol.ini"), lines))
+    if (!ListLinesIn(source, "Protocol.ini", lines))
         return false;
     for (const std::string& line : lines)
         if (!CopyIfMissing(source, target, line + ".ini"))
@@ -807,14 +818,14 @@ bool CConfigDoc::CopyEquipmentFiles(const fs::path& source, const fs::path& targ
         !CopyIfMissing(source, target, "间隔配置.ini"))
         return false;
     std::vector<std::string> lines;
-    if (!ListLines(platform::FindNoCase(source, "equipmentlist.ini"), lines))
+    if (!ListLinesIn(source, "equipmentlist.ini", lines))
         return false;
     for (const std::string& line : lines)
         if (!CopyIfMissing(source, target, line + ".ini"))
             return false;
     if (!CopyIfMissing(source, target, "equipmentlist.ini"))
         return false;
-    if (!ListLines(platform::FindNoCase(source, "setting.ini"), lines))
+    if (!ListLinesIn(source, "setting.ini", lines))
         return false;
     for (const std::string& line : lines)
         if (!CopyIfMissing(source, target, line + ".ini"))

@@ -47,13 +47,6 @@ public:
     // Saves a new version of the project (asks for rights and the version); the writer's result,
     // or 0 when refused or cancelled.
     int SaveProject(bool newName);
-    // Files of the project or its libraries that were there but could not be read at the open
-    // (each told), and lines the readers could not take (what they held and what was skipped after
-    // them is not in the document): while there are any the project is not saved, nor should it
-    // go to the unit.
-    int UnreadFileCount() const { return m_nUnreadFiles; }
-    // What was not read: files that could not be read and lines the readers could not take.
-    const std::vector<std::string>& UnreadParts() const { return m_unreadParts; }
 
     // Definition libraries (in the library folder).
     int LoadOptions();
@@ -216,10 +209,6 @@ private:
     mutable int m_nWriteFailures = 0;
     // Variable-information rows the configuration read in progress has taken so far.
     int m_nRowsRead = 0;
-    // Files of the project or its libraries that were there but could not be read at the open.
-    int m_nUnreadFiles = 0;
-    int m_nBadLines = 0; // of m_nUnreadFiles, lines the readers could not take
-    std::vector<std::string> m_unreadParts;
 
     // Reader sections; each gives 1 or 0 after reporting the first line it rejects.
     int ReadProjectIdentity(CLineCursor& cur);

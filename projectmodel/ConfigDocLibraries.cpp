@@ -13,6 +13,8 @@
 #include "platform/Text.h"
 #include "platform/TextFile.h"
 
+#include <cerrno>
+
 namespace fs = std::filesystem;
 
 namespace projectmodel {
@@ -68,11 +70,12 @@ bool CanRead(const fs::path& file) {
 
 // A list file: every line trimmed, empty lines skipped. False when it cannot be read (a failure
 // other than absence is counted; the caller tells it).
-bool ReadList(const fs::path& file, std::vector<std::string>& lines) {
+// 0, or the errno of the open that failed.
+int ReadList(const fs::path& file, std::vector<std::string>& lines) {
     platform::CGbkLineReader reader;
     if (!reader.Open(file)) {
         CUnreadFiles::Note(file, reader.OpenError(), false);
-        return false;
+        return reader.OpenError() != 0 ? reader.OpenError() : EIO;
     }
     std::string line;
     while (reader.ReadLine(line)) {
@@ -80,7 +83,15 @@ bool ReadList(const fs::path& file, std::vector<std::string>& lines) {
         if (!t.empty())
             lines.push_back(std::move(t));
     }
-    return true;
+    return 0;
+}
+
+// "<kind>:<file>，无法打开!", with the system's reason when the file is there but could not be read.
+void TellListUnopened(const char* kind, const fs::path& list, int error) {
+    std::string text = platform::StrFormat("%s:%s，无法打开!", kind, list.string().c_str());
+    if (error != ENOENT && error != ENOTDIR)
+        text += "\n" + platform::ErrorText(error);
+    Tell(text);
 }
 
 // "读取文件:%s\n[%s]"%s"失败!"
@@ -202,7 +213,7 @@ void CConfigDoc::AddVirtualDevices() {
 }
 
 int CConfigDoc::LoadBoardPorts(CBoardInfo& board, const std::string& fileName) {
-    const fs::path file = platform::JoinPath(LibraryFolder(), fileName);
+    const fs::path file = JoinForReading(LibraryFolder(), fileName);
     board.m_strType = platform::Trim(Str("板卡属性", "类型", "未定义", 500, file));
     board.m_ports.RemoveAll();
     const std::string names = Str("板卡属性", "通讯口名称", "", 500, file);
@@ -260,7 +271,7 @@ int CConfigDoc::LoadBoardPorts(CBoardInfo& board, const std::string& fileName) {
 }
 
 int CConfigDoc::LoadPortOptions(CPortArray& group, const std::string& fileName) {
-    const fs::path file = platform::JoinPath(LibraryFolder(), fileName);
+    const fs::path file = JoinForReading(LibraryFolder(), fileName);
     group.m_options.RemoveAll();
     group.m_options.SetSize(
         Bounded(Int("配置选项", "数目", 0, file), kMaxOptionItems, fileName, "配置选项", "数目"));
@@ -282,10 +293,10 @@ int CConfigDoc::LoadPortOptions(CPortArray& group, const std::string& fileName) 
 int CConfigDoc::LoadDeviceModels() {
     CProjectContext& context = CProjectContext::Instance();
     const fs::path folder = LibraryFile("二次装置");
-    const fs::path list = platform::FindNoCase(folder, cfgfile::kDeviceListFile);
+    const fs::path list = FindForReading(folder, cfgfile::kDeviceListFile);
     std::vector<std::string> lines;
-    if (!ReadList(list, lines)) {
-        Tell(platform::StrFormat("装置列表文件:%s，无法打开!", list.string().c_str()));
+    if (const int error = ReadList(list, lines); error != 0) {
+        TellListUnopened("装置列表文件", list, error);
         return 0;
     }
     for (const std::string& line : lines) {
@@ -296,7 +307,7 @@ int CConfigDoc::LoadDeviceModels() {
             // A model text that cannot be looked at is told, not offered for conversion as if missing.
             int error = 0;
             const fs::path txt = platform::IsSafeFileName(model + ".txt")
-                                     ? platform::FindNoCase(folder, model + ".txt", &error)
+                                     ? platform::FindNoCase(folder, model + ".txt", error)
                                      : fs::path();
             const platform::PathStat txtStat = txt.empty() ? platform::PathStat{} : platform::StatPath(txt);
             if (!CUnreadFiles::Note(txt, error != 0 ? error : txtStat.error, true))
@@ -308,7 +319,7 @@ int CConfigDoc::LoadDeviceModels() {
                     continue;
                 IClassificationLibrary& classifier = context.Classifier();
                 if (!platform::IsSafeFileName(line) ||
-                    !classifier.ReadICDFile(platform::FindNoCase(folder, line).string()))
+                    !classifier.ReadICDFile(FindForReading(folder, line).string()))
                     continue;
                 if (!classifier.OpenCIDSpy(0, 0, 600, 800))
                     continue;
@@ -329,7 +340,7 @@ int CConfigDoc::LoadDeviceModelFile(const std::string& model, CDeviceTemplate& t
     if (!platform::IsSafeFileName(model + ".txt"))
         return 0;
     const fs::path folder = LibraryFile("二次装置");
-    const fs::path txt = platform::FindNoCase(folder, model + ".txt");
+    const fs::path txt = FindForReading(folder, model + ".txt");
     platform::CGbkLineReader reader;
     if (!reader.Open(txt)) {
         CUnreadFiles::Note(txt, reader.OpenError(), true);
@@ -393,7 +404,7 @@ int CConfigDoc::LoadDeviceModelFile(const std::string& model, CDeviceTemplate& t
         }
     }
 
-    const fs::path cfg = platform::FindNoCase(folder, model + ".cfg");
+    const fs::path cfg = FindForReading(folder, model + ".cfg");
     tpl.m_optionGroups.RemoveAll();
     tpl.m_optionGroups.SetSize(
         Bounded(Int("属性", "可变选项组数", 0, cfg), kMaxOptionGroups, cfg.string(), "属性", "可变选项组数"));
@@ -411,8 +422,8 @@ int CConfigDoc::LoadDeviceModelFile(const std::string& model, CDeviceTemplate& t
 int CConfigDoc::LoadProtocols() {
     const fs::path list = LibraryFile("规约\\Protocol.ini");
     std::vector<std::string> lines;
-    if (!ReadList(list, lines)) {
-        Tell(platform::StrFormat("规约列表文件:%s，无法打开!", list.string().c_str()));
+    if (const int error = ReadList(list, lines); error != 0) {
+        TellListUnopened("规约列表文件", list, error);
         return 0;
     }
     for (const std::string& name : lines) {
@@ -452,7 +463,7 @@ void CConfigDoc::LoadRefTables(const fs::path& file, const std::string& shownNam
 
 int CConfigDoc::LoadProtocolFile(const std::string& name, CProtocolDef& protocol) {
     const fs::path file = LibraryFile("规约");
-    const fs::path path = platform::IsSafeFileName(name + ".ini") ? platform::FindNoCase(file, name + ".ini")
+    const fs::path path = platform::IsSafeFileName(name + ".ini") ? FindForReading(file, name + ".ini")
                                                                   : file / (name + ".ini");
     if (!platform::IsSafeFileName(name + ".ini") || !CanRead(path)) {
         Tell(platform::StrFormat("规约文件:%s打开错误", path.string().c_str()));
@@ -472,9 +483,8 @@ int CConfigDoc::LoadProtocolFile(const std::string& name, CProtocolDef& protocol
 
 int CConfigDoc::LoadEquipmentFile(const std::string& name, CNamePairRecord& record) {
     const fs::path folder = LibraryFile("一次设备");
-    const fs::path path = platform::IsSafeFileName(name + ".ini")
-                              ? platform::FindNoCase(folder, name + ".ini")
-                              : folder / (name + ".ini");
+    const fs::path path = platform::IsSafeFileName(name + ".ini") ? FindForReading(folder, name + ".ini")
+                                                                  : folder / (name + ".ini");
     if (!platform::IsSafeFileName(name + ".ini") || !CanRead(path)) {
         Tell(platform::StrFormat("配置文件:%s打开错误", path.string().c_str()));
         return 0;
@@ -491,8 +501,8 @@ int CConfigDoc::LoadEquipmentFile(const std::string& name, CNamePairRecord& reco
 int CConfigDoc::LoadEquipmentSettings() {
     const fs::path list = LibraryFile("一次设备\\setting.ini");
     std::vector<std::string> lines;
-    if (!ReadList(list, lines)) {
-        Tell(platform::StrFormat("装置列表文件:%s，无法打开!", list.string().c_str()));
+    if (const int error = ReadList(list, lines); error != 0) {
+        TellListUnopened("装置列表文件", list, error);
         return 0;
     }
     for (const std::string& name : lines) {
@@ -509,8 +519,8 @@ int CConfigDoc::LoadEquipmentSettings() {
 int CConfigDoc::LoadEquipmentList() {
     const fs::path list = LibraryFile("一次设备\\equipmentlist.ini");
     std::vector<std::string> lines;
-    if (!ReadList(list, lines)) {
-        Tell(platform::StrFormat("一次设备列表文件:%s，无法打开!", list.string().c_str()));
+    if (const int error = ReadList(list, lines); error != 0) {
+        TellListUnopened("一次设备列表文件", list, error);
         return 0;
     }
     for (const std::string& name : lines) {

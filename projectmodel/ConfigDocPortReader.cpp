@@ -361,7 +361,7 @@ int CConfigDoc::ReadPortConfigList(CLineCursor& cur, CPortRecord& port, const fs
             return 0;
         }
         CPortConfig config;
-        if (!ReadPortConfigFile(platform::FindNoCase(folder, fileName), config))
+        if (!ReadPortConfigFile(FindForReading(folder, fileName), config))
             return 0;
         port.m_protocol.m_configs.m_configs.Add(std::move(config));
     }

@@ -39,10 +39,7 @@ std::string ReferenceKey(const std::string& group, const std::string& reference)
 fs::path FileBeside(const fs::path& folder, const std::string& name) {
     if (!platform::IsSafeFileName(name))
         return folder / "?";
-    int error = 0;
-    const fs::path found = platform::FindNoCase(folder, name, &error);
-    CUnreadFiles::Note(found, error, true);
-    return found;
+    return FindForReading(folder, name);
 }
 
 } // namespace

@@ -32,7 +32,7 @@ namespace projectmodel {
 // The project's SCD file and its IED list.
 
 fs::path CConfigDoc::ScdFolder() const {
-    return platform::FindNoCase(LibraryFolder(), "其他");
+    return FindForReading(LibraryFolder(), "其他");
 }
 
 namespace {
@@ -288,7 +288,7 @@ void TellRefusedCache(const fs::path& file, const char* why) {
 } // namespace
 
 int CConfigDoc::LoadIEDListFromSCD() {
-    const fs::path file = platform::JoinPath(LibraryFolder(), "UserDefine\\IEDListFromSCD.dat");
+    const fs::path file = JoinForReading(LibraryFolder(), "UserDefine\\IEDListFromSCD.dat");
     // The cache is read within what an import may write under the walk's ceilings, whether or not
     // it carries the trailer; a trailer must record exactly the bytes before it.
     // The cache only speeds up the library: an import rebuilds it from the SCD file, and nothing

@@ -274,4 +274,15 @@ void CProjectModel::RelinkPortReferences(const CDevice& device) {
                 }
 }
 
+std::string CProjectModel::NotReadWholeRefusal(std::string_view action) const {
+    if (m_nUnreadFiles <= 0)
+        return {};
+    // A file counted without a name (a reader that learnt it only later) is told by the project;
+    // a file read up to a line the reader could not take is told with that line.
+    const std::string file = !m_unreadFiles.empty()   ? m_unreadFiles.front()
+                             : !m_unreadParts.empty() ? m_unreadParts.front()
+                                                      : m_strProjectName;
+    return platform::NotReadWholeText(file, action);
+}
+
 } // namespace projectmodel

@@ -15,6 +15,8 @@
 #include "projectmodel/VoltLevel.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace projectmodel {
 
@@ -75,6 +77,28 @@ public:
     IProjectViews* Views() const { return views_; }
 
     std::string m_strProjectName;
+
+    // Files of the project or its libraries that were there but could not be read at the open
+    // (each told): while there are any, nothing is written from the document (save, download,
+    // export), as it lacks what they hold.
+    int UnreadFileCount() const { return m_nUnreadFiles; }
+    // The refusal a job that writes from the document shows ("" when every file was read): it
+    // names the first file not read and the job refused (action: "保存", "下装", "导出").
+    std::string NotReadWholeRefusal(std::string_view action) const;
+    // Of UnreadFileCount(), the lines the readers could not take: what they held, and whatever
+    // the reader skipped after them, is not in the document.
+    int BadLineCount() const { return m_nBadLines; }
+    // What was not read, one text per file or line ("ccu_工程间隔.cfg", "QXM7740.ini第27行起").
+    const std::vector<std::string>& UnreadParts() const { return m_unreadParts; }
+    // Set by the open from what its readers counted (see CUnreadFiles): the count, the files by
+    // name in the order met, the bad lines among the count and what was not read.
+    void SetUnreadFiles(int count, std::vector<std::string> files, int badLines = 0,
+                        std::vector<std::string> parts = {}) {
+        m_nUnreadFiles = count;
+        m_unreadFiles = std::move(files);
+        m_nBadLines = badLines;
+        m_unreadParts = std::move(parts);
+    }
 
     CDevice* FindDevice(int address) { return m_devices.FindByAddress(address); }
     // The information entry of a point key; null when the device or the entry is missing.
@@ -140,6 +164,10 @@ public:
     int m_nFormat = 2; // "格式=" of the main configuration file
 
 private:
+    int m_nUnreadFiles = 0;
+    std::vector<std::string> m_unreadFiles;
+    int m_nBadLines = 0;
+    std::vector<std::string> m_unreadParts;
     IProjectViews* views_ = nullptr;
     // The port a placed device sits on, or null.
     CPortRecord* PortOf(const CDevice& device);

@@ -1,5 +1,7 @@
 #include "projectmodel/TextHelpers.h"
 
+#include "platform/Paths.h"
+
 #include "platform/FileFaults.h"
 
 #include "platform/Prompt.h"
@@ -149,6 +151,20 @@ void CUnreadFiles::NoteBadLine(const std::string& fileName, int lineNo) {
     ++scope->badLines_;
     scope->parts_.push_back(
         platform::StrFormat("%s第%d行起", fileName.empty() ? "组态文件" : fileName.c_str(), lineNo));
+}
+
+std::filesystem::path FindForReading(const std::filesystem::path& dir, std::string_view name) {
+    int error = 0;
+    const std::filesystem::path found = platform::FindNoCase(dir, name, error);
+    CUnreadFiles::Note(found, error, true);
+    return found;
+}
+
+std::filesystem::path JoinForReading(const std::filesystem::path& base, std::string_view relative) {
+    int error = 0;
+    const std::filesystem::path found = platform::JoinPath(base, relative, error);
+    CUnreadFiles::Note(found, error, true);
+    return found;
 }
 
 bool TellReadFailed(const std::filesystem::path& path, int error) {

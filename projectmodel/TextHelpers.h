@@ -97,6 +97,8 @@ public:
     int BadLineCount() const { return badLines_; }
     // What was not read, one text per file or line ("ccu_工程间隔.cfg", "QXM7740.ini第27行起").
     const std::vector<std::string>& Parts() const { return parts_; }
+    // The files counted, each once, in the order met.
+    const std::vector<std::string>& Files() const { return told_; }
     // Counts path when error is a failure other than absence; with tell, also tells it (once per
     // file). True when nothing failed.
     static bool Note(const std::filesystem::path& path, int error, bool tell);
@@ -111,6 +113,13 @@ private:
     std::vector<std::string> told_;
     CUnreadFiles* previous_ = nullptr;
 };
+
+// The entry of dir named name without regard to case (platform::FindNoCase) for a reader of the
+// project or its libraries: a look-up that fails is told and counted as a file not read, since
+// what it would have found is not in the document.
+std::filesystem::path FindForReading(const std::filesystem::path& dir, std::string_view name);
+// The same for a relative path written with either separator (platform::JoinPath).
+std::filesystem::path JoinForReading(const std::filesystem::path& base, std::string_view relative);
 
 // A count read from a file, kept within 0..limit: a damaged count must not make a reader allocate
 // without bound.

@@ -8,6 +8,7 @@
 #include "configtool/model/AppText.h"
 #include "configtool/shellui/RestartDlg.h"
 #include "platform/Paths.h"
+#include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "platform/ui/WidgetPrompt.h"
 #include "unitlink/DeferredSocket.h"
@@ -36,8 +37,12 @@ void CConfigToolApp::SetProjectTemplate(IProjectTemplate* docTemplate) {
 
 void CConfigToolApp::SetFoldersFrom(const std::filesystem::path& folder) {
     m_rootFolder = platform::RootFolderFrom(folder);
-    m_projectsFolder = platform::JoinPath(m_rootFolder, "Project");
-    m_iniFolder = platform::JoinPath(m_rootFolder, "Ini");
+    // A folder that cannot be looked up keeps its written name; what is then read from it or
+    // written to it fails and is told by the reader or writer.
+    int projectsError = 0;
+    int iniError = 0;
+    m_projectsFolder = platform::JoinPath(m_rootFolder, "Project", projectsError);
+    m_iniFolder = platform::JoinPath(m_rootFolder, "Ini", iniError);
     m_pLog = std::make_unique<COperatorLog>(m_rootFolder);
     // A lost entry is told on the user-interface thread, whichever thread wrote it.
     m_pLog->SetFailureNotice([](const std::string& message) {
@@ -164,7 +169,13 @@ int CConfigToolApp::ExitInstance() {
 // ---- Link commands ------------------------------------------------------------------------------
 
 int CConfigToolApp::SetCommParam() {
-    CConnectParamDlg dlg(CAppText::ProgramFolder(m_rootFolder), m_pMainFrame.get());
+    int error = 0;
+    const std::filesystem::path programs = CAppText::ProgramFolder(m_rootFolder, error);
+    // The settings file lies in the program folder: one that cannot be looked up is told as the
+    // file itself would be.
+    if (error != 0)
+        platform::MessageBox(platform::SettingsUnreadText(programs, error), {}, platform::Icon::Warning);
+    CConnectParamDlg dlg(programs, m_pMainFrame.get());
     if (dlg.DoModal() != QDialog::Accepted)
         return 0;
     m_bParamSet = 1;

@@ -33,8 +33,8 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
-#include <QSettings>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTime>
@@ -269,34 +269,31 @@ void CMainFrame::UpdateCommandUI() {
 
 namespace {
 
-constexpr const char* kRecentGroup = "Recent File List";
+constexpr const char* kRecentFileName = "RecentFiles.txt";
 
 } // namespace
 
+std::filesystem::path CMainFrame::RecentFilesPath() {
+    // The user's own list, where the user's settings of the program are kept.
+    return std::filesystem::path(Ss(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))) /
+           kRecentFileName;
+}
+
 void CMainFrame::LoadRecentFiles() {
-    QSettings settings;
-    settings.beginGroup(kRecentGroup);
-    std::vector<std::string> paths;
-    for (std::size_t i = 1; i <= CRecentFileList::kSize; ++i) {
-        const QString path = settings.value(QString("File%1").arg(i)).toString();
-        if (!path.isEmpty())
-            paths.push_back(Ss(path));
-    }
-    m_recent.SetPaths(paths);
+    const std::filesystem::path file = RecentFilesPath();
+    if (const int error = m_recent.Load(file); error != 0)
+        platform::MessageBox(platform::StrFormat("无法读取最近打开的工程列表%s：%s", file.string().c_str(),
+                                                 platform::ErrorText(error).c_str()),
+                             {}, platform::Icon::Warning);
     UpdateRecentMenu();
 }
 
 void CMainFrame::SaveRecentFiles() {
-    QSettings settings;
-    settings.beginGroup(kRecentGroup);
-    const std::vector<std::string>& paths = m_recent.GetPaths();
-    for (std::size_t i = 0; i < CRecentFileList::kSize; ++i) {
-        const QString key = QString("File%1").arg(i + 1);
-        if (i < paths.size())
-            settings.setValue(key, Qs(paths[i]));
-        else
-            settings.remove(key);
-    }
+    const std::filesystem::path file = RecentFilesPath();
+    if (!m_recent.Save(file))
+        platform::MessageBox(platform::StrFormat("无法保存最近打开的工程列表%s：%s", file.string().c_str(),
+                                                 platform::ErrorText(errno).c_str()),
+                             {}, platform::Icon::Warning);
 }
 
 void CMainFrame::UpdateRecentMenu() {

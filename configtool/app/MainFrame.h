@@ -87,6 +87,8 @@ public:
     void OnCidConfig();
 
     const CRecentFileList& RecentFiles() const { return m_recent; }
+    // The recent-project list's file of the user (under the seam, told when it fails).
+    static std::filesystem::path RecentFilesPath();
     // The recent-project entry i of the File menu (null beyond the list).
     QAction* RecentAction(std::size_t i) const;
 

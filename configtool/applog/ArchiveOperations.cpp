@@ -3,6 +3,7 @@
 #include "platform/FileFaults.h"
 #include "platform/Gbk.h"
 #include "platform/Text.h"
+#include "platform/TextFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -204,6 +205,71 @@ int CArchiveOperations::CompressFolder(const std::string& folderIn) {
     }
     // An archive whose directory could not be written is no success.
     return CloseZip();
+}
+
+bool CArchiveOperations::VerifyArchive(const std::string& zipPath, const std::string& folder,
+                                       std::string& failure) {
+    failure.clear();
+    const std::string root = TrimTrailingSlashes(folder);
+    std::vector<ZipFileItem> files;
+    if (!ListFolder(root, files, &failure))
+        return false;
+    CZipArchive zip;
+    try {
+        if (!zip.Open(zipPath, CZipArchive::zipOpenReadOnly)) {
+            failure = zipPath;
+            return false;
+        }
+        // Every file entry by its name; folder entries carry no bytes.
+        std::vector<std::pair<std::string, int>> entries;
+        for (int i = 0; i < zip.GetEntryCount(); ++i) {
+            CZipEntryHeader header;
+            if (!zip.GetEntryInfo(i, header)) {
+                failure = zipPath;
+                return false;
+            }
+            const std::string& name = header.GetFileName();
+            if (!name.empty() && name.back() != '/')
+                entries.emplace_back(name, i);
+        }
+        std::sort(entries.begin(), entries.end());
+        if (entries.size() != files.size()) {
+            failure = platform::StrFormat("%s：%zu个文件，应为%zu个", zipPath.c_str(), entries.size(),
+                                          files.size());
+            zip.Close();
+            return false;
+        }
+        for (const ZipFileItem& file : files) {
+            const std::string name = file.path.substr(root.size() + 1);
+            const auto at = std::lower_bound(entries.begin(), entries.end(), std::make_pair(name, -1));
+            std::string expected;
+            if (const int error = platform::ReadWholeFile(file.path, expected); error != 0) {
+                failure = file.path + "：" + platform::ErrorText(error);
+                zip.Close();
+                return false;
+            }
+            std::string packed;
+            bool same = at != entries.end() && at->first == name && zip.OpenEntry(at->second);
+            if (same) {
+                char buffer[65536];
+                for (std::size_t n; (n = zip.ReadFromEntry(buffer, sizeof buffer)) > 0;)
+                    packed.append(buffer, n);
+                same = zip.CloseExtractedFile() == 1 && packed == expected;
+            }
+            if (!same) {
+                failure = zipPath + "：" + name;
+                zip.Close(true);
+                return false;
+            }
+        }
+        zip.Close();
+    } catch (const std::exception&) {
+        zip.Close(true);
+        if (failure.empty())
+            failure = zipPath;
+        return false;
+    }
+    return true;
 }
 
 int CArchiveOperations::ExtractZip(const std::string& targetFolder) {

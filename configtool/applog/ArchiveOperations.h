@@ -43,6 +43,11 @@ public:
     // are extracted on SetThreads threads; what is written does not depend on it.
     int ExtractZip(const std::string& targetFolder);
 
+    // Reads the finished archive at zipPath back and compares it with the folder it was packed
+    // from: the same files under the same names, each entry's bytes equal to its file's. False,
+    // with what differs (or could not be read) in failure, when they are not the same.
+    bool VerifyArchive(const std::string& zipPath, const std::string& folder, std::string& failure);
+
     bool HasError() const { return m_bZipError; }
     CZipArchive& Archive() { return m_zip; }
     void SetIniFolder(std::string folder) { m_iniFolder = std::move(folder); }

@@ -12,16 +12,17 @@
 
 namespace qxm7740 {
 
-std::filesystem::path CLinkSettings::FilePath(const std::filesystem::path& programFolder) {
-    return platform::FindNoCase(programFolder, kFileName);
+std::filesystem::path CLinkSettings::FilePath(const std::filesystem::path& programFolder, int& error) {
+    return platform::FindNoCase(programFolder, kFileName, error);
 }
 
 CLinkSettings CLinkSettings::Load(const std::filesystem::path& programFolder, int* readError) {
-    const auto file = FilePath(programFolder);
+    int lookup = 0;
+    const auto file = FilePath(programFolder, lookup);
     CLinkSettings s;
     // The profile reads give the defaults for a file they cannot read: that is told apart here.
     std::string bytes;
-    const int error = platform::ReadWholeFile(file, bytes);
+    const int error = lookup != 0 ? lookup : platform::ReadWholeFile(file, bytes);
     if (readError)
         *readError = error == ENOENT ? 0 : error;
     if (error != 0)
@@ -44,7 +45,10 @@ bool CLinkSettings::Save(const std::filesystem::path& programFolder) const {
         keys.emplace_back(platform::StrFormat("REMOTE_IP_ADDR%d", i),
                           platform::StrFormat("%d", octets[static_cast<std::size_t>(i)]));
     keys.emplace_back("PORT", platform::StrFormat("%d", port));
-    return platform::WritePrivateProfileStrings(kSection, keys, FilePath(programFolder));
+    // A folder that cannot be looked at could hide the file under another case.
+    int lookup = 0;
+    const auto file = FilePath(programFolder, lookup);
+    return lookup == 0 && platform::WritePrivateProfileStrings(kSection, keys, file);
 }
 
 std::string CLinkSettings::AddressText() const {

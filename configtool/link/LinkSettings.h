@@ -15,7 +15,9 @@ public:
     // The address offered before anything was saved (the third octet's default is 0).
     static constexpr std::array<int, 4> kDefaultAddress{192, 168, 0, 100};
 
-    static std::filesystem::path FilePath(const std::filesystem::path& programFolder);
+    // The file in the program folder, found without regard to case; error gets 0 or the errno of
+    // a look-up that failed.
+    static std::filesystem::path FilePath(const std::filesystem::path& programFolder, int& error);
 
     // Reads the octets (as text of at most 30 bytes, converted as decimal; a non-number is 0) and
     // the port (default 7000). A file that is there but cannot be read gives the defaults, and

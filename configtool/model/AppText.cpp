@@ -53,22 +53,31 @@ std::string CAppText::EditionCaption(const std::string& edition) {
     return StrFormat("QXM7740组态工具%s版", edition.c_str());
 }
 
-std::filesystem::path CAppText::ProgramFolder(const std::filesystem::path& root) {
-    return platform::FindNoCase(root, "Bin");
+std::filesystem::path CAppText::ProgramFolder(const std::filesystem::path& root, int& error) {
+    return platform::FindNoCase(root, "Bin", error);
 }
 
+namespace {
+// A program started from a folder that could not be looked up fails to start, and that is told
+// (MonitorStartFailure): the look-up's own error adds nothing to it.
+std::filesystem::path LaunchFolder(const std::filesystem::path& root) {
+    int error = 0;
+    return CAppText::ProgramFolder(root, error);
+}
+} // namespace
+
 CAppText::Launch CAppText::MonitorLaunch(const std::filesystem::path& root) {
-    const std::filesystem::path bin = ProgramFolder(root);
+    const std::filesystem::path bin = LaunchFolder(root);
     return {bin / "Marindle", {StrFormat("%u", kMonitorKey)}, bin};
 }
 
 CAppText::Launch CAppText::UserAdminLaunch(const std::filesystem::path& root) {
-    const std::filesystem::path bin = ProgramFolder(root);
+    const std::filesystem::path bin = LaunchFolder(root);
     return {bin / "Nevlor", {}, bin};
 }
 
 std::string CAppText::MonitorStartFailure(const std::filesystem::path& root) {
-    return "启动调试工具失败!\n目录 " + (ProgramFolder(root) / "").string() + " 中程序不存在!";
+    return "启动调试工具失败!\n目录 " + (LaunchFolder(root) / "").string() + " 中程序不存在!";
 }
 
 } // namespace qxm7740

@@ -42,7 +42,8 @@ public:
         std::filesystem::path workingFolder;
     };
     // The program folder under the root: the "Bin" folder actually present (any letter case).
-    static std::filesystem::path ProgramFolder(const std::filesystem::path& root);
+    // error gets 0, or the errno of a look-up that failed (the path is then root/"Bin").
+    static std::filesystem::path ProgramFolder(const std::filesystem::path& root, int& error);
     // Marindle with the key number as its one argument.
     static Launch MonitorLaunch(const std::filesystem::path& root);
     // Nevlor without arguments.

@@ -1,5 +1,10 @@
 #include "configtool/model/RecentFileList.h"
 
+#include "platform/FileFaults.h"
+#include "platform/TextFile.h"
+
+#include <cerrno>
+
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -29,6 +34,32 @@ std::string CRecentFileList::MenuText(std::size_t i) const {
     if (i >= m_paths.size())
         return {};
     return platform::StrFormat("&%zu %s", i + 1, m_paths[i].c_str());
+}
+
+int CRecentFileList::Load(const std::filesystem::path& file) {
+    std::string bytes;
+    const int error = platform::ReadWholeFile(file, bytes);
+    if (error != 0)
+        return error == ENOENT ? 0 : error;
+    std::vector<std::string> paths;
+    std::size_t from = 0;
+    while (from < bytes.size()) {
+        std::size_t end = bytes.find('\n', from);
+        if (end == std::string::npos)
+            end = bytes.size();
+        if (end > from)
+            paths.push_back(bytes.substr(from, end - from));
+        from = end + 1;
+    }
+    SetPaths(paths);
+    return 0;
+}
+
+bool CRecentFileList::Save(const std::filesystem::path& file) const {
+    std::string bytes;
+    for (const std::string& path : m_paths)
+        bytes += path + '\n';
+    return platform::MakeFolders(file.parent_path()) == 0 && platform::ReplaceFileBytes(file, bytes);
 }
 
 } // namespace qxm7740

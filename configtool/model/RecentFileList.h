@@ -1,5 +1,6 @@
 #pragma once
 // The recent-project list of the File menu: at most four paths, the latest first, each once.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@ public:
     const std::vector<std::string>& GetPaths() const { return m_paths; }
     // The menu text of entry i: "&1 path".
     std::string MenuText(std::size_t i) const;
+
+    // The list's file: one path a line (UTF-8), the latest first. Load gives 0, or the errno of a
+    // file that is there but could not be read (ENOENT: none yet, an empty list); Save replaces the
+    // file whole, false (the file as it was) when that failed.
+    int Load(const std::filesystem::path& file);
+    bool Save(const std::filesystem::path& file) const;
 
 private:
     std::size_t m_nSize;

@@ -9,6 +9,7 @@
 #include "configtool/link/DeviceLink.h"
 #include "configtool/worker/NetWorker.h"
 #include "configtool/worker/UploadBudget.h"
+#include "platform/FileFaults.h"
 #include "platform/Prompt.h"
 
 #include <atomic>
@@ -137,6 +138,8 @@ private:
         std::filesystem::path pack;         // the project's copy: downFolder/name
         std::filesystem::path copyFolder;   // the version's copy: pack/versionName
         std::filesystem::path mainFile;     // the main file of the copy
+        // Held for the whole job: the staging folder is this download's alone.
+        platform::CFileLock lock;
         std::filesystem::path ZipPath() const { return downFolder / (name + ".zip"); }
     };
     bool PrepareDownload(DownloadJob& job);

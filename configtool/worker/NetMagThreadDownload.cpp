@@ -22,6 +22,11 @@ namespace fs = std::filesystem;
 using platform::StrFormat;
 using namespace jobfiles;
 
+namespace {
+// Held by the download that stages in the projects' DownTemp folder.
+constexpr const char* kDownloadLockName = "DownTemp.lock";
+} // namespace
+
 // ---- Configuration download --------------------------------------------------------------------
 
 int CNetMagThread::FailDownload() {
@@ -33,6 +38,16 @@ bool CNetMagThread::PrepareDownload(DownloadJob& job) {
     const fs::path projects = m_host->ProjectsFolder();
     platform::MakeFolders(projects);
     job.downFolder = projects / "DownTemp";
+    // One download of a root at a time, also across programs: the folder is the job's own while
+    // it holds the lock, and a second download is told and stops, touching nothing.
+    const fs::path lockFile = projects / kDownloadLockName;
+    if (const int error = job.lock.Lock(lockFile); error != 0) {
+        if (error == EWOULDBLOCK)
+            ErrorLine("另一个组态下装正在进行，请等它结束后再下装！");
+        else
+            ErrorLine("无法锁定下装文件夹 " + PathText(lockFile) + "：" + platform::ErrorText(error));
+        return false;
+    }
     // What an earlier download left there must not be packed into this one's archive.
     if (!platform::RemoveTree(job.downFolder)) {
         ErrorLine("无法清除下装文件夹 " + PathText(job.downFolder));
@@ -150,8 +165,18 @@ bool CNetMagThread::PackProject(const DownloadJob& job) {
         ErrorLine("创建压缩文件失败，组态下装未完成！");
         if (copied && !m_host->Archive().LastFailure().empty())
             ErrorLine("无法读取文件：" + m_host->Archive().LastFailure());
+        return false;
     }
-    return packed;
+    // The unit keeps the archive as the project for every later upload: it goes only when it
+    // holds the staged copy whole.
+    std::string differs;
+    if (!m_host->Archive().VerifyArchive(PathText(job.ZipPath()), PathText(job.pack), differs)) {
+        ErrorLine("压缩文件与下装文件不一致，组态下装未完成！");
+        if (!differs.empty())
+            ErrorLine(differs);
+        return false;
+    }
+    return true;
 }
 
 bool CNetMagThread::SendArchive(const DownloadJob& job) {
@@ -173,6 +198,12 @@ int CNetMagThread::DownloadConfig() {
     job.doc = m_host->CurrentDoc();
     if (!job.doc || !m_pLink) {
         JobBox("当前没有打开的工程，无法下装！", "警告", platform::Icon::Warning);
+        return 0;
+    }
+    // What could not be read at the open is not in the document: the copy written from it would
+    // reach the unit without it. Refused before anything is touched.
+    if (const std::string refusal = job.doc->NotReadWholeRefusal("下装"); !refusal.empty()) {
+        JobBox(refusal.c_str(), "错误", platform::Icon::Error);
         return 0;
     }
     if (!PrepareDownload(job))

@@ -327,7 +327,12 @@ bool CNetMagThread::UnpackArchive(UploadJob& job) {
     }
     job.unpacked = true;
     job.budget.Charge(declared);
-    const fs::path library = platform::FindNoCase(unpackedProject, "ini");
+    int lookup = 0;
+    const fs::path library = platform::FindNoCase(unpackedProject, "ini", lookup);
+    if (lookup != 0) {
+        ErrorLine(FolderUnreadable(unpackedProject, lookup));
+        return false;
+    }
     // The library's copy is written from what the unit sent: it is charged to the upload too.
     if (!CopyTreeTold("拷贝配置文件失败！", library, job.stage / "ini", &job.budget))
         return false;
@@ -349,7 +354,12 @@ bool CNetMagThread::TakeLocalLibrary(const UploadJob& job) {
     const std::string iniText = PathText(ini);
     const std::string upText = PathText(job.upFolder);
     const bool underUpload = iniText.size() >= upText.size() && platform::StartsWith(iniText, upText);
-    const fs::path source = underUpload ? platform::FindNoCase(m_host->RootFolder(), "Ini") : ini;
+    int lookup = 0;
+    const fs::path source = underUpload ? platform::FindNoCase(m_host->RootFolder(), "Ini", lookup) : ini;
+    if (lookup != 0) {
+        ErrorLine(FolderUnreadable(m_host->RootFolder(), lookup));
+        return false;
+    }
     if (!CopyTreeTold("拷贝配置文件失败！", source, job.stage / "ini"))
         return false;
     m_host->Report().Progress(3, 100);

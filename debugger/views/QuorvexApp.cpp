@@ -13,6 +13,7 @@
 #include "platform/FileFaults.h"
 
 #include "platform/Paths.h"
+#include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
 #include "platform/ui/WidgetPrompt.h"
@@ -32,7 +33,7 @@ CQuorvexApp::CQuorvexApp(TransportFactory makeTransport, std::filesystem::path p
       makeTransport_(std::move(makeTransport)), settingsFile_(std::move(settingsFile)) {
     data_.m_programFolder = std::move(programFolder);
     if (settingsFile_.empty())
-        settingsFile_ = platform::FindNoCase(data_.m_programFolder, "CFG_TOOL.INI");
+        settingsFile_ = platform::FindNoCase(data_.m_programFolder, "CFG_TOOL.INI", settingsError_);
     // The user list lies beside the program, as for the other programs of the suite.
     users_.LoadFromFile(data_.m_programFolder);
     monitors_.SetFactory([this](int slot) { return MakeMonitorWindow(slot); });
@@ -61,6 +62,13 @@ bool CQuorvexApp::InitInstance(const std::string& userName, const std::string& c
     data_.m_loginKey = LoginKeyFromCommandLine(commandLine);
     frame_ = std::make_unique<CMainFrame>(*this);
     frame_->showMaximized();
+    // The unit's address is read from the settings file: defaults taken for a file that could not
+    // be read would pass for what it holds.
+    if (settingsError_ == 0)
+        settingsError_ = platform::ProfileReadError(settingsFile_);
+    if (settingsError_ != 0)
+        platform::MessageBox(platform::SettingsUnreadText(settingsFile_, settingsError_), {},
+                             platform::Icon::Warning);
     NewLink();
     if (startWorker) {
         worker_ = std::make_unique<CNetMagThread>([this] { return link_.get(); }, platform::RunOnUiThread);

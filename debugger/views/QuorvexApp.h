@@ -200,6 +200,8 @@ private:
     unitlink::CPostGate later_;
     TransportFactory makeTransport_;
     std::filesystem::path settingsFile_;
+    // The errno of a settings file that could not be looked up or read at the start (0: read).
+    int settingsError_ = 0;
     CQuorvexData data_;
     CUserPwMgr users_;
     bool admin_ = false;

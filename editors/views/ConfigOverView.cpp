@@ -443,6 +443,11 @@ int CConfigOverView::ExportPortPoints(const CPortRecord& port, const std::string
     const int points = CountPortPoints(port);
     if (!doc || points == 0)
         return 0;
+    // A document that lacks a file not read would export a workbook without its points.
+    if (const std::string refusal = doc->NotReadWholeRefusal("导出"); !refusal.empty()) {
+        platform::MessageBox(refusal, "错误", platform::Icon::Error);
+        return 0;
+    }
     m_pProgress->Create();
     m_pProgress->SetRange(0, 100);
     m_pProgress->SetPos(0);

@@ -50,7 +50,7 @@ void CCommParamDlg::Close(int result) {
         platform::MessageBox(unitlink::kPortRangeText, {}, platform::Icon::Warning);
         return;
     }
-    if (onStore && !onStore(Address()))
+    if (onStore && !onStore(Address(), port))
         return;
     done(result);
 }

@@ -21,7 +21,7 @@ public:
     std::string PortText() const;
     // Both buttons that close with the values store them first through this; a port out of
     // range, or a store that fails (false: already told), keeps the dialog open.
-    std::function<bool(const std::string&)> onStore;
+    std::function<bool(const std::string& address, int port)> onStore;
 
     QLineEdit* address_; // 999
     QLineEdit* port_;    // 1001

@@ -7,6 +7,7 @@
 #include "monitor/coreui/DevClockDlg.h"
 #include "monitor/coreui/UnitTimeDlg.h"
 #include "monitor/model/MonitorTexts.h"
+#include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
 #include "platform/ui/WidgetPrompt.h"
@@ -76,8 +77,12 @@ void CMarindleApp::BuildFrame(bool show) {
         if (start_)
             start_->raise();
     }
+    // Defaults taken for a settings file that could not be read would pass for what it holds:
+    // the address shown and used, the frame filters, the telecontrol permission.
+    if (const int error = cfg.ReadError(); error != 0)
+        platform::MessageBox(platform::SettingsUnreadText(cfg.File(), error), {}, platform::Icon::Warning);
     const std::string address = cfg.IpAddress();
-    link.SetAddress(address, CDeviceLink::kDefaultPort);
+    link.SetAddress(address, cfg.Port());
     frame_->SetAddressText(address);
     if (const char* e = std::getenv("QXM_SOFT_TOOL"))
         edition = std::string(e).substr(0, 30);
@@ -102,7 +107,7 @@ bool CMarindleApp::CheckRight(int right) {
 void CMarindleApp::OnCommParams() {
     CCommParamDlg* dlg = &ParamDialog();
     // The port last taken stays until the user types another.
-    dlg->Prepare(cfg.IpAddress(), link.Port() > 0 ? link.Port() : CDeviceLink::kDefaultPort);
+    dlg->Prepare(cfg.IpAddress(), link.Port() > 0 ? link.Port() : cfg.Port());
     const int result = platform::RunDialog(*dlg);
     if (result != QDialog::Accepted && result != CCommParamDlg::kConnect)
         return;
@@ -117,8 +122,8 @@ void CMarindleApp::OnCommParams() {
 CCommParamDlg& CMarindleApp::ParamDialog() {
     if (!paramDlg_) {
         paramDlg_ = std::make_unique<CCommParamDlg>();
-        paramDlg_->onStore = [this](const std::string& address) {
-            if (cfg.SetIpAddress(address))
+        paramDlg_->onStore = [this](const std::string& address, int port) {
+            if (cfg.SetAddress(address, port))
                 return true;
             platform::MessageBox("保存连接参数失败，文件：" + cfg.File().string(), {},
                                  platform::Icon::Warning);

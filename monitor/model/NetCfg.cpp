@@ -4,6 +4,9 @@
 #include "platform/FileFaults.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
+#include "unitlink/PortNumber.h"
+
+#include <cerrno>
 
 #include <system_error>
 
@@ -18,9 +21,20 @@ std::string CNetCfg::IpAddress() const {
     return platform::GetPrivateProfileString(kTcp, "IP_ADDR", "0.0.0.0", kValueSize, File());
 }
 
-bool CNetCfg::SetIpAddress(const std::string& address) const {
+int CNetCfg::ReadError() const {
+    return platform::ProfileReadError(File());
+}
+
+int CNetCfg::Port() const {
+    int port = 0;
+    const std::string text = platform::GetPrivateProfileString(kTcp, "PORT", "", kValueSize, File());
+    return unitlink::ParsePortNumber(platform::Trim(text), port) ? port : kDefaultPort;
+}
+
+bool CNetCfg::SetAddress(const std::string& address, int port) const {
     platform::MakeFolders(SavFolder());
-    return platform::WritePrivateProfileString(kTcp, "IP_ADDR", address, File());
+    return platform::WritePrivateProfileStrings(kTcp, {{"IP_ADDR", address}, {"PORT", std::to_string(port)}},
+                                                File());
 }
 
 FrameSettings CNetCfg::FrameFilters() const {

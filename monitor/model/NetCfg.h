@@ -30,10 +30,18 @@ public:
     std::filesystem::path File() const { return SavFolder() / "NetCfg.dbg"; }
     const std::filesystem::path& ProgramFolder() const { return folder_; }
 
+    // 0, or the errno of a file that is there but cannot be read (ENOENT, a file not there, is
+    // no failure): its reads would give their defaults, which must not pass for what it holds.
+    int ReadError() const;
     // "IP_ADDR" of "TCP Config" ("0.0.0.0" when absent).
     std::string IpAddress() const;
-    // False when the file could not be written (it is then as it was).
-    bool SetIpAddress(const std::string& address) const;
+    // "PORT" of "TCP Config": the port last taken; kDefaultPort for a file without it (or with a
+    // value that is no port).
+    int Port() const;
+    static constexpr int kDefaultPort = 7001;
+    // Stores the address and the port in one replacement of the file. False when it could not be
+    // written (it is then as it was).
+    bool SetAddress(const std::string& address, int port) const;
     // The three filter flags and addresses as stored; the other values keep their defaults.
     FrameSettings FrameFilters() const;
     // False when a value could not be written (those before it were).

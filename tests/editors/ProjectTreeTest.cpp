@@ -309,6 +309,16 @@ TEST_F(ProjectTreeTest, PortMenuCopiesPastesAndExports) {
         EXPECT_FALSE(std::filesystem::exists(chosen + ".xlsx.part"));
         EXPECT_FALSE(tree.ProgressDialog()->isVisible());
     }
+    // A document of which a file was not read exports nothing: the workbook would lack its points.
+    log.clear();
+    CConfigOverView::SetWorkbookFactory([&log] { return std::make_unique<FakeBook>(log); });
+    project.doc->SetUnreadFiles(1, {"/p/ccu_工程间隔.cfg"});
+    prompts.Clear();
+    EXPECT_EQ(tree.ExportPortPoints(project.Port(0, 0), chosen + ".xlsx"), 0);
+    EXPECT_EQ(prompts.LastText(), "文件/p/ccu_工程间隔.cfg未能读出，为免丢失其内容，不能导出！");
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(testsupport::ReadBytes(chosen + ".xlsx"), "old");
+    project.doc->SetUnreadFiles(0, {});
     CConfigOverView::SetWorkbookFactory(nullptr);
 }
 

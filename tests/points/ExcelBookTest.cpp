@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <sys/resource.h>
 
 using namespace points;
 
@@ -217,4 +219,60 @@ TEST(ExcelBookTest, SweepOfThePointExport) {
     std::cout << "[sweep] point export: " << result.Summary() << std::endl;
     EXPECT_TRUE(result.faults.empty()) << testing::PrintToString(result.faults);
     EXPECT_GT(result.told, 0);
+}
+
+// The writer keeps each sheet's rows in temporary files of its own, past the file layer: a write
+// there that fails (here every byte beyond a size limit) must not end in a book without rows and
+// a success. The export tells it and keeps the earlier workbook.
+TEST(ExcelBookTest, AFailedWriteToTheWritersOwnFilesIsToldAndKeepsTheEarlierBook) {
+    testsupport::TempDir tmp;
+    testsupport::PromptRecorder prompts;
+    const auto file = tmp / "测点.xlsx";
+    testsupport::WriteBytes(file, "earlier book");
+    const std::string text(200, 'x');
+    CExcelBook book;
+    ASSERT_NE(book.Open(file.string()), 0);
+    book.SetSheetName("遥测");
+    ASSERT_TRUE(book.CreateSheet({"序号", "描述"}));
+    bool closed = true;
+    {
+        // Rows of a few megabytes, files of at most 256 KiB: the writer's row file is cut short,
+        // while the finished book, deflated, stays below the limit.
+        struct rlimit old {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = 256 * 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        for (int i = 0; i < 20000; ++i)
+            ASSERT_TRUE(book.AddRow({std::to_string(i), text}));
+        closed = book.Close();
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+    }
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(prompts.Count(), 1u);
+    EXPECT_NE(prompts.LastText(), "");
+    EXPECT_EQ(testsupport::ReadBytes(file), "earlier book");
+}
+
+// The read-back of a finished book: every sheet with the rows written.
+TEST(ExcelBookTest, AFinishedBookIsReadBackSheetBySheet) {
+    testsupport::TempDir tmp;
+    const auto file = tmp / "book.xlsx";
+    {
+        CExcelBook book;
+        ASSERT_NE(book.Open(file.string()), 0);
+        for (const char* sheet : {"一", "二"}) {
+            book.SetSheetName(sheet);
+            ASSERT_TRUE(book.CreateSheet({"a", "b"}));
+            ASSERT_TRUE(book.AddRow({"1", "2"}));
+            ASSERT_TRUE(book.AddRow({"", ""})); // no cell: no row in the book
+        }
+        ASSERT_TRUE(book.Close());
+    }
+    EXPECT_TRUE(CExcelBook::HoldsRows(file.string(), {2, 2}));
+    EXPECT_FALSE(CExcelBook::HoldsRows(file.string(), {2, 3}));
+    EXPECT_FALSE(CExcelBook::HoldsRows(file.string(), {2, 2, 1}));
+    EXPECT_FALSE(CExcelBook::HoldsRows((tmp / "none.xlsx").string(), {}));
 }

@@ -7,6 +7,7 @@
 #include "platform/FileFaults.h"
 #include "platform/Profile.h"
 #include "tests/support/FaultSweep.h"
+#include "tests/support/FaultSweepEdge.h"
 
 #include <gtest/gtest.h>
 
@@ -145,13 +146,20 @@ TEST_F(ReadFailures, AnUnreadableProjectFileIsToldAndTheProjectIsNotSavedOverIt)
             doc->OnOpenDocument(main);
         }
         EXPECT_GE(doc->UnreadFileCount(), 1);
-        EXPECT_TRUE(Told("读取文件 " + unread.string() + " 失败!") || Told("规约列表文件:" + unread.string()))
+        // Each with the system's reason.
+        EXPECT_TRUE(Told("读取文件 " + unread.string() + " 失败!\n" + platform::ErrorText(EACCES)) ||
+                    Told("规约列表文件:" + unread.string() + "，无法打开!\n" + platform::ErrorText(EACCES)))
             << testing::PrintToString(prompts.Texts());
         prompts.Clear();
         shell.answerVersion = "1.00";
         prompts.Script({platform::Answer::Yes});
         EXPECT_EQ(doc->SaveProject(false), 0);
         EXPECT_EQ(prompts.Count(), 1u);
+        // The refusal names the file not read.
+        EXPECT_NE(
+            prompts.LastText().find(unread.filename().string() + "未能读出，为免丢失其内容，不能保存！"),
+            std::string::npos)
+            << prompts.LastText();
         EXPECT_EQ(testsupport::ReadBytes(bayFile), bays);
         shell.answerVersion.clear();
         prompts.Clear();
@@ -255,9 +263,11 @@ protected:
         expected = testsupport::SnapshotTree(root / "Project");
         for (auto it = expected.begin(); it != expected.end();)
             it = it->first.find("/Temp/") != std::string::npos ? expected.erase(it) : std::next(it);
-        Report(r.name, testsupport::RunFaultSweep(road));
+        Report(r.name, atTheEdge ? testsupport::RunEdgeSweep(road) : testsupport::RunFaultSweep(road));
         shell.answerVersion.clear();
     }
+    // Sweeps the road at the C library's edge instead of the seam.
+    bool atTheEdge = false;
 };
 
 TEST_F(SaveSweep, FirstSaveWithTheLibraryCopy) {
@@ -270,6 +280,19 @@ TEST_F(SaveSweep, LaterSave) {
 
 TEST_F(SaveSweep, SaveOverAVersion) {
     Sweep({"save over a version", false, false, "1.00"});
+}
+
+// The later save at the C library's edge: every call of the C library the save makes, failed in
+// turn once and for good with each errno, is told with every earlier file kept, or the save is
+// whole.
+TEST_F(SaveSweep, LaterSaveAtTheEdge) {
+    atTheEdge = true;
+    Sweep({"later save at the C library's edge", false, false, ""});
+}
+
+TEST_F(SaveSweep, SaveOverAVersionAtTheEdge) {
+    atTheEdge = true;
+    Sweep({"save over a version at the C library's edge", false, false, "1.00"});
 }
 
 TEST_F(SaveSweep, SaveAs) {

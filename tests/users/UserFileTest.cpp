@@ -235,7 +235,7 @@ TEST_F(UserFile, AFileThatCannotBeReadIsToldAndNeverReplaced) {
                   prompt.LastText());
         AddUser(1, 31, "新用户", "3");
         EXPECT_EQ(0, mgr.SaveToFile(dir.Path()));
-        EXPECT_EQ("用户文件Password.dat未能读出，为免丢失其中的用户和组，修改没有保存！", prompt.LastText());
+        EXPECT_EQ("文件" + File().string() + "未能读出，为免丢失其内容，不能保存修改！", prompt.LastText());
         EXPECT_EQ(saved, testsupport::ReadBytes(File()));
     }
     // Read again: the users are all there and a save goes through.

@@ -2,6 +2,7 @@
 
 #include "platform/FileFaults.h"
 #include "platform/Prompt.h"
+#include "platform/Text.h"
 #include "platform/TextFile.h"
 
 #include <cerrno>
@@ -88,7 +89,7 @@ int CUserPwMgr::SaveToFile() {
 
 int CUserPwMgr::SaveToFile(const std::filesystem::path& folder) {
     if (!g_unreadFile.empty() && g_unreadFile == folder / kFileName) {
-        platform::MessageBox("用户文件Password.dat未能读出，为免丢失其中的用户和组，修改没有保存！", "错误",
+        platform::MessageBox(platform::NotReadWholeText(g_unreadFile.string(), "保存修改"), "错误",
                              platform::Icon::Error);
         return 0;
     }

@@ -2,6 +2,7 @@
 
 #include "configtool/link/LinkSettings.h"
 #include "platform/FileFaults.h"
+#include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
 #include "platform/ui/WidgetPrompt.h"
@@ -83,10 +84,9 @@ void CConnectParamDlg::OnInitDialog() {
     const CLinkSettings s = CLinkSettings::Load(programFolder_, &readError);
     // Defaults shown for a file that could not be read would pass for what it holds.
     if (readError != 0)
-        platform::MessageBox(platform::StrFormat("无法读取连接参数文件%s：%s\n显示的是默认参数。",
-                                                 CLinkSettings::FilePath(programFolder_).string().c_str(),
-                                                 platform::ErrorText(readError).c_str()),
-                             {}, platform::Icon::Warning);
+        platform::MessageBox(
+            platform::SettingsUnreadText(CLinkSettings::FilePath(programFolder_, readError), readError), {},
+            platform::Icon::Warning);
     for (std::size_t i = 0; i < 4; ++i)
         octets_[i]->setValue(s.octets[i]);
     m_port = s.port;
@@ -117,9 +117,11 @@ void CConnectParamDlg::accept() {
     s.port = port;
     // The link takes only what the file holds: a save that failed changes neither.
     if (!s.Save(programFolder_)) {
-        platform::MessageBox(platform::StrFormat("保存连接参数失败，文件：%s",
-                                                 CLinkSettings::FilePath(programFolder_).string().c_str()),
-                             {}, platform::Icon::Warning);
+        int lookup = 0;
+        platform::MessageBox(
+            platform::StrFormat("保存连接参数失败，文件：%s",
+                                CLinkSettings::FilePath(programFolder_, lookup).string().c_str()),
+            {}, platform::Icon::Warning);
         return;
     }
     m_port = port;

@@ -58,6 +58,8 @@ AppTest::AppTest() {
     QCoreApplication::setOrganizationName("qxm-app-tests");
     QCoreApplication::setApplicationName("QXM7740");
     QSettings().clear();
+    // The recent-project list's file is the user's configuration folder's.
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((root_ / "settings").string()));
     prompt_.SetDefaultAnswer(platform::Answer::No);
     platform::SetDialogRunner([this](QDialog& dlg) {
         if (dlg.objectName() == "passwordDlg") {

@@ -6,11 +6,14 @@
 #include "configtool/shellui/DownloadProgressDlg.h"
 #include "configtool/shellui/MainTabBar.h"
 #include "configtool/shellui/TextView.h"
+#include "platform/FileFaults.h"
 #include "platform/Gbk.h"
 #include "platform/ui/WidgetPrompt.h"
 #include "projectmodel/ProjectContext.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -298,4 +301,40 @@ TEST_F(AppTest, OpenedProjectsAreRememberedAcrossRuns) {
     template_->openOk = false;
     frame->RecentAction(1)->trigger();
     EXPECT_EQ(frame->RecentFiles().GetPaths(), std::vector<std::string>{a.string()});
+}
+
+// The recent-project list goes through the file layer: a list that cannot be written is told and
+// keeps the file as it was; one that is there but cannot be read is told at the start, never taken
+// for an empty one.
+TEST_F(AppTest, ARecentListThatCannotBeWrittenOrReadIsTold) {
+    ASSERT_TRUE(Start("张三", "111"));
+    CMainFrame* frame = app_->GetMainFrame();
+    const fs::path a = root_ / "Project" / "甲" / "ProjectV1.00" / "甲.ini";
+    fs::create_directories(a.parent_path());
+    testsupport::WriteBytes(a, "x");
+    ASSERT_EQ(frame->OpenProjectPath(a.string()), 1);
+    const fs::path list = CMainFrame::RecentFilesPath();
+    EXPECT_EQ(testsupport::ReadBytes(list), a.string() + "\n");
+    prompt_.Clear();
+    {
+        platform::CFileFaults faults;
+        faults.FailFrom(platform::FileStep::Write, 1,
+                        [&](const fs::path& p) { return p.parent_path() == list.parent_path(); });
+        ASSERT_EQ(frame->OpenProjectPath((root_ / "b.ini").string()), 1);
+    }
+    EXPECT_EQ(prompt_.LastText().rfind("无法保存最近打开的工程列表" + list.string(), 0), 0u)
+        << prompt_.LastText();
+    EXPECT_EQ(testsupport::ReadBytes(list), a.string() + "\n");
+    app_->ExitInstance();
+    prompt_.Clear();
+    {
+        platform::CFileFaults faults;
+        faults.FailFrom(
+            platform::FileStep::Open, 1, [&](const fs::path& p) { return p == list; }, EACCES);
+        ASSERT_TRUE(Start("张三", "111"));
+    }
+    const std::vector<std::string> told = prompt_.Texts();
+    EXPECT_NE(std::find(told.begin(), told.end(),
+                        "无法读取最近打开的工程列表" + list.string() + "：" + platform::ErrorText(EACCES)),
+              told.end());
 }

@@ -219,3 +219,33 @@ TEST_F(ArchiveOperationsTest, AnArchiveThatCannotBeWrittenAtCloseIsNoSuccess) {
     EXPECT_EQ(ops.CompressFolder((tmp / "src").string()), 1);
     EXPECT_FALSE(ops.HasError());
 }
+
+// The archive read back against the folder it was packed from: equal when every file is there
+// with its bytes; a file changed, added or missing since, or an archive cut short, differs.
+TEST_F(ArchiveOperationsTest, AnArchiveIsCheckedAgainstTheFolderItWasPackedFrom) {
+    const fs::path folder = tmp / "DownTemp" / "proj";
+    MakeProject(folder);
+    const fs::path zip = tmp / "DownTemp" / "proj.zip";
+    ASSERT_EQ(ops.CreateZip(zip.string()), 1);
+    ASSERT_EQ(ops.CompressFolder(folder.string()), 1);
+    std::string differs;
+    EXPECT_TRUE(ops.VerifyArchive(zip.string(), folder.string(), differs)) << differs;
+    const std::string packed = testsupport::ReadBytes(zip);
+
+    testsupport::WriteBytes(folder / "V1" / "system.cfg", "changed");
+    EXPECT_FALSE(ops.VerifyArchive(zip.string(), folder.string(), differs));
+    EXPECT_NE(differs.find("V1/system.cfg"), std::string::npos) << differs;
+    MakeProject(folder);
+    testsupport::WriteBytes(folder / "ini" / "more.ini", "x");
+    EXPECT_FALSE(ops.VerifyArchive(zip.string(), folder.string(), differs));
+    fs::remove(folder / "ini" / "more.ini");
+    fs::remove(folder / "B.txt");
+    EXPECT_FALSE(ops.VerifyArchive(zip.string(), folder.string(), differs));
+    MakeProject(folder);
+    EXPECT_TRUE(ops.VerifyArchive(zip.string(), folder.string(), differs)) << differs;
+    // An archive with no entries (what a download whose folder was emptied under it packed).
+    testsupport::WriteBytes(zip, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    EXPECT_FALSE(ops.VerifyArchive(zip.string(), folder.string(), differs));
+    testsupport::WriteBytes(zip, packed.substr(0, packed.size() / 2));
+    EXPECT_FALSE(ops.VerifyArchive(zip.string(), folder.string(), differs));
+}

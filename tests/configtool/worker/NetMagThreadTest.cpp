@@ -5,6 +5,7 @@
 #include "configtool/link/DeviceLink.h"
 #include "platform/FileFaults.h"
 #include "platform/Gbk.h"
+#include "platform/Text.h"
 #include "projectmodel/ConfigDoc.h"
 #include "projectmodel/FolderHelpers.h"
 #include "projectmodel/ProjectContext.h"
@@ -1396,6 +1397,72 @@ TEST_F(WorkerThreadTest, EveryFailedFileStepOfAnUploadIsToldAndKeepsTheLastGoodO
     EXPECT_GT(sweep.calls, 30);
     EXPECT_TRUE(sweep.faults.empty()) << testing::PrintToString(sweep.faults);
     EXPECT_GT(sweep.told, 0);
+}
+
+// A document that was not read whole is not downloaded, as it is not saved: the bay file failed
+// at the open and worked a moment later, or the library (written as "ini", as an upload writes
+// it) could not be looked up. The refusal names the file; nothing is staged, removed or sent.
+TEST_F(WorkerThreadTest, ADocumentNotReadWholeIsNotDownloadedAndNothingIsTouched) {
+    const fs::path downTemp = root / "Project" / "DownTemp";
+    const fs::path bayFile = version / "ccu_工程间隔.cfg";
+    fs::rename(project / "Ini", project / "ini");
+    struct Case {
+        std::string what;
+        platform::FileStep step;
+        fs::path path;
+        int error;
+        fs::path named;
+    };
+    for (const Case& c :
+         {Case{"bay file", platform::FileStep::Open, bayFile, EIO, bayFile},
+          Case{"library look-up", platform::FileStep::List, project, EMFILE, project / "Ini"}}) {
+        SCOPED_TRACE(c.what);
+        testsupport::WriteBytes(downTemp / "Demo" / "another job's.txt", "kept");
+        projectmodel::CConfigDoc doc;
+        doc.MakeCurrent();
+        {
+            platform::CFileFaults faults;
+            faults.FailNth(
+                c.step, 1, [&](const fs::path& p) { return p == c.path; }, c.error);
+            doc.OpenProject(mainFile);
+            EXPECT_EQ(faults.Failed(c.step), 1);
+        }
+        EXPECT_GE(doc.UnreadFileCount(), 1);
+        FakeUnit unit(store);
+        Make(unit, &doc);
+        prompt.Clear();
+        EXPECT_EQ(RunEvent(INetWorker::kDownloadConfig), 0);
+        EXPECT_EQ(prompt.LastText(), platform::NotReadWholeText(c.named.string(), "下装"));
+        EXPECT_EQ(unit.Log().find("OPEN WRITE"), std::string::npos) << unit.Log();
+        EXPECT_EQ(ReadBytes(downTemp / "Demo" / "another job's.txt"), "kept");
+        EXPECT_FALSE(fs::exists(store / "Demo.zip"));
+        TearDown();
+    }
+}
+
+// One download of a root at a time: while another holds the staging folder, a download is told
+// and removes nothing of it; once it is free the download runs.
+TEST_F(WorkerThreadTest, ADownloadWhileAnotherStagesIsToldAndRemovesNothing) {
+    const fs::path downTemp = root / "Project" / "DownTemp";
+    projectmodel::CConfigDoc doc;
+    doc.MakeCurrent();
+    ASSERT_TRUE(doc.OpenProject(mainFile));
+    testsupport::WriteBytes(downTemp / "Demo" / "ini" / "staged.txt", "the other job's");
+    FakeUnit unit(store);
+    Make(unit, &doc);
+    worker->SetPollInterval(std::chrono::milliseconds(5));
+    {
+        platform::CFileLock other;
+        ASSERT_EQ(other.Lock(root / "Project" / "DownTemp.lock"), 0);
+        EXPECT_EQ(RunEvent(INetWorker::kDownloadConfig), 0);
+        EXPECT_TRUE(host->HasLine("另一个组态下装正在进行，请等它结束后再下装！"));
+        EXPECT_EQ(prompt.LastText(), "组态下装失败，详见监视窗口！");
+        EXPECT_EQ(ReadBytes(downTemp / "Demo" / "ini" / "staged.txt"), "the other job's");
+        EXPECT_EQ(unit.Log().find("OPEN WRITE"), std::string::npos) << unit.Log();
+    }
+    ASSERT_EQ(RunEvent(INetWorker::kDownloadConfig), 1);
+    EXPECT_EQ(prompt.LastText(), kSuccess);
+    EXPECT_FALSE(fs::exists(downTemp / "Demo" / "ini" / "staged.txt"));
 }
 
 } // namespace

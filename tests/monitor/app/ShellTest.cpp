@@ -19,6 +19,8 @@
 #include "tests/support/TestFiles.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
@@ -242,7 +244,7 @@ TEST(ShellTest, CommParametersStoreTheAddressAndConnect) {
         EXPECT_EQ(dlg.address_->text(), "0.0.0.0");
         dlg.address_->setText("127.0.0.1");
         dlg.port_->setText("7002");
-        dlg.onStore(dlg.Address());
+        dlg.onStore(dlg.Address(), 7002);
         return CCommParamDlg::kConnect;
     });
     rig.app->OnCommParams();
@@ -264,7 +266,7 @@ TEST(ShellTest, CommParametersStoreTheAddressAndConnect) {
 // open with a box: nothing is connected to that the file does not hold.
 TEST(ShellTest, CommParametersRefuseABadPortAndTellAFailedSave) {
     AppRig rig;
-    ASSERT_TRUE(rig.app->cfg.SetIpAddress("10.0.0.1"));
+    ASSERT_TRUE(rig.app->cfg.SetAddress("10.0.0.1", 7001));
     const std::string before = testsupport::ReadBytes(rig.app->cfg.File());
     int refused = 0;
     rig.OnDialog([&](QDialog& d) {
@@ -611,7 +613,7 @@ bool WaitForFrame(const CMarindleApp& app) {
 TEST(ShellTest, StartUpRunsNoEventsBeforeTheEventLoop) {
     testsupport::TempDir dir;
     testsupport::PromptRecorder prompts;
-    CNetCfg(dir.Path()).SetIpAddress("10.1.2.3");
+    CNetCfg(dir.Path()).SetAddress("10.1.2.3", 7001);
     bool ranEarly = false;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [&] { ranEarly = true; }, Qt::QueuedConnection);
@@ -646,6 +648,46 @@ TEST(ShellTest, StartUpRunsNoEventsBeforeTheEventLoop) {
         EXPECT_TRUE(prompts.Texts().empty());
     }
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
+}
+
+// The address and the port taken in the dialog are kept across restarts, in NetCfg.dbg; a file
+// written before the port was kept gives the default port. A settings file that is there but
+// cannot be read is told at the start, never taken for an absent one.
+TEST(ShellTest, StartUpTakesThePortKeptAndTellsAnUnreadableSettingsFile) {
+    testsupport::TempDir dir;
+    testsupport::PromptRecorder prompts;
+    auto start = [&](const std::function<void(CMarindleApp&)>& check) {
+        CMarindleApp app(dir.Path(), std::make_unique<MemoryTransport>());
+        ASSERT_TRUE(app.InitInstance("", true));
+        ASSERT_TRUE(WaitForFrame(app));
+        check(app);
+        app.Frame()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    ASSERT_TRUE(CNetCfg(dir.Path()).SetAddress("10.1.2.3", 7005));
+    start([](CMarindleApp& app) {
+        EXPECT_EQ(app.link.Address(), "10.1.2.3");
+        EXPECT_EQ(app.link.Port(), 7005);
+    });
+    EXPECT_TRUE(prompts.Texts().empty());
+    // A file of an earlier version: the address alone.
+    const std::filesystem::path file = CNetCfg(dir.Path()).File();
+    testsupport::WriteBytes(file, "[TCP Config]\r\nIP_ADDR=10.1.2.4\r\n");
+    start([](CMarindleApp& app) {
+        EXPECT_EQ(app.link.Address(), "10.1.2.4");
+        EXPECT_EQ(app.link.Port(), CDeviceLink::kDefaultPort);
+    });
+    EXPECT_TRUE(prompts.Texts().empty());
+    for (const int error : {EACCES, EIO}) {
+        SCOPED_TRACE(error);
+        platform::FlushProfileCache();
+        prompts.Clear();
+        platform::CFileFaults faults;
+        faults.FailFrom(
+            platform::FileStep::Open, 1, [&](const std::filesystem::path& p) { return p == file; }, error);
+        start([](CMarindleApp& app) { EXPECT_EQ(app.link.Address(), "0.0.0.0"); });
+        EXPECT_EQ(prompts.Texts(), std::vector<std::string>{platform::SettingsUnreadText(file, error)});
+    }
 }
 
 // A program ended before its event loop ran builds no frame afterwards; one whose start window is

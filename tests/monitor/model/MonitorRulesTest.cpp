@@ -42,7 +42,7 @@ TEST(NetCfgTest, FrameFiltersDefaultAndRoundTrip) {
     s.devAddrFilter = 1;
     s.deviceAddress = 17;
     cfg.SetFrameFilters(s);
-    cfg.SetIpAddress("10.1.2.3");
+    cfg.SetAddress("10.1.2.3", 7001);
     const FrameSettings back = cfg.FrameFilters();
     EXPECT_EQ(back.devIpFilter, 1);
     EXPECT_EQ(back.destIpFilter, 0);
@@ -178,7 +178,7 @@ TEST(MonitorFilesTest, EveryFailedStepOfASettingsSaveOrAnExportLeavesTheFilesAsT
         std::function<std::string()> whole;
     };
     const std::vector<Road> roads = {
-        {"address", [&] { return cfg.SetIpAddress("10.0.0.9"); },
+        {"address", [&] { return cfg.SetAddress("10.0.0.9", 7001); },
          [&] { return cfg.IpAddress() == "10.0.0.9" ? "" : "address not written"; }},
         {"frame filters", [&] { return cfg.SetFrameFilters(filters); },
          [&]() -> std::string {

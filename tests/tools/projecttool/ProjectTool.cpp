@@ -16,6 +16,7 @@
 #include "configtool/applog/OperatorLog.h"
 #include "configtool/link/DeviceLink.h"
 #include "configtool/worker/NetMagThread.h"
+#include "platform/FileFaults.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
@@ -220,8 +221,15 @@ int Download(const std::vector<std::string>& args) {
 
 int Upload(const std::vector<std::string>& args) {
     const fs::path root = fs::absolute(args[2]);
-    const fs::path projects = platform::FindNoCase(root, "Project");
-    auto host = std::make_unique<ToolHost>(root, projects, platform::FindNoCase(root, "Ini"), nullptr);
+    int error = 0;
+    const fs::path projects = platform::FindNoCase(root, "Project", error);
+    const fs::path library = error == 0 ? platform::FindNoCase(root, "Ini", error) : root / "Ini";
+    if (error != 0) {
+        std::fprintf(stderr, "cannot list %s: %s\n", root.string().c_str(),
+                     platform::ErrorText(error).c_str());
+        return 1;
+    }
+    auto host = std::make_unique<ToolHost>(root, projects, library, nullptr);
     const JobOutcome outcome = RunJob(std::move(host), INetWorker::kUploadConfig, args[0], args[1]);
     if (outcome.rc != 0)
         return outcome.rc;
