@@ -1440,6 +1440,29 @@ TEST_F(WorkerThreadTest, ADocumentNotReadWholeIsNotDownloadedAndNothingIsTouched
     }
 }
 
+// A file read up to a line the reader could not take is not read whole either: what followed the
+// line is not in the document, so the download is refused, naming the line, and sends nothing.
+TEST_F(WorkerThreadTest, ADocumentWithALineNotReadIsNotDownloaded) {
+    const fs::path bayFile = version / "ccu_工程间隔.cfg";
+    std::string text = testsupport::ReadGbkText(bayFile);
+    const std::size_t second = text.find('\n');
+    ASSERT_NE(second, std::string::npos);
+    text.insert(second + 1, "  坏行\n");
+    testsupport::WriteGbkText(bayFile, text);
+    projectmodel::CConfigDoc doc;
+    doc.MakeCurrent();
+    doc.OpenProject(mainFile);
+    ASSERT_GE(doc.BadLineCount(), 1);
+    FakeUnit unit(store);
+    Make(unit, &doc);
+    prompt.Clear();
+    EXPECT_EQ(RunEvent(INetWorker::kDownloadConfig), 0);
+    EXPECT_EQ(prompt.LastText(), platform::NotReadWholeText(doc.UnreadParts().front(), "下装"));
+    EXPECT_NE(prompt.LastText().find("行起"), std::string::npos) << prompt.LastText();
+    EXPECT_EQ(unit.Log().find("OPEN WRITE"), std::string::npos) << unit.Log();
+    EXPECT_FALSE(fs::exists(store / "Demo.zip"));
+}
+
 // One download of a root at a time: while another holds the staging folder, a download is told
 // and removes nothing of it; once it is free the download runs.
 TEST_F(WorkerThreadTest, ADownloadWhileAnotherStagesIsToldAndRemovesNothing) {
