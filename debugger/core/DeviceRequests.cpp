@@ -236,20 +236,34 @@ double SentSettingValue(const SetItem& item) {
     return EchoValue(item.dataType, item.dataSize, v.data(), v.size());
 }
 
+namespace {
+
+// The one rule of a value going out in a manual setting and in a settings download: a type the
+// request carries, a double point of 0 or 1, a whole number for a whole type (no fraction is cut
+// off), and bytes that show the number typed.
+std::string ValueRefusal(const SetItem& item, bool carried, const char* notCarried) {
+    if (!carried)
+        return notCarried;
+    if (std::isnan(item.value))
+        return kValueInvalid;
+    const CValueCodec codec(item.dataType, item.dataSize, item.number);
+    if (item.dataType == 9 || item.dataType == 19) {
+        if (item.value != 0 && item.value != 1)
+            return "只能为0或1";
+    } else if (codec.IsWhole() && item.value != std::trunc(item.value)) {
+        return "只能输入整数";
+    }
+    return codec.Refusal(item.value);
+}
+
+} // namespace
+
 std::string ManualSetRefusal(const SetItem& item) {
-    if (!ManualSetCarries(item.dataType))
-        return kValueOutOfRange;
-    return CValueCodec(item.dataType, item.dataSize, item.number).Refusal(item.value);
+    return ValueRefusal(item, ManualSetCarries(item.dataType), kManualSetTypeNotCarried);
 }
 
 std::string SettingRefusal(const SetItem& item) {
-    if (item.dataType == 3 && item.value != std::trunc(item.value))
-        return "只能输入整数";
-    if ((item.dataType == 9 || item.dataType == 19) && item.value != 0 && item.value != 1)
-        return "只能为0或1";
-    if (!SettingCarries(item.dataType))
-        return kSettingTypeNotCarried;
-    return CValueCodec(item.dataType, item.dataSize, item.number).Refusal(item.value);
+    return ValueRefusal(item, SettingCarries(item.dataType), kSettingTypeNotCarried);
 }
 
 CDeviceMessage ManualSet(std::uint8_t board, const std::vector<SetItem>& items) {

@@ -92,15 +92,15 @@ std::vector<std::uint8_t> SettingBytes(const SetItem& item);
 // The value a settings download carries once encoded (an integer type loses a fraction): what the
 // device's echo is compared with.
 double SentSettingValue(const SetItem& item);
-// Why a value cannot go out in a manual setting ("" when it can): a type the request carries no
-// value of, or a value whose bytes would show another number than the one typed.
+// Why a value cannot go out in a manual setting or a settings download ("" when it can), by one
+// rule: a type the request carries no value of, a double point other than 0 and 1, which has no
+// byte, a fraction for a whole type, or a value its bytes would change.
 std::string ManualSetRefusal(const SetItem& item);
-// Why a value cannot go out in a settings download ("" when it can): a fraction for an integer
-// type, a double point other than 0 and 1, which has no byte, a type the download carries no value
-// of, or a value its bytes would change.
 std::string SettingRefusal(const SetItem& item);
 // The refusal of a value of a type the settings download carries none of (it carries 3, 7, 9, 19).
 inline constexpr const char* kSettingTypeNotCarried = "该数据类型的定值不能下装!";
+// The same for a manual setting (it carries 3, 7, 12, 18, 19, 201, 202).
+inline constexpr const char* kManualSetTypeNotCarried = "该数据类型不能人工置数!";
 
 CDeviceMessage ManualSet(std::uint8_t board, const std::vector<SetItem>& items);
 CDeviceMessage CancelEntry(std::uint8_t board, std::uint16_t device, std::uint16_t key);

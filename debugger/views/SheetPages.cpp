@@ -62,6 +62,15 @@ CSetPage::CSetPage(CQuorvexApp& app, int mode, std::uint8_t board, std::uint16_t
                 codec = CValueCodec(e.m_dataType, e.m_dataSize, e.m_number);
         return codec;
     };
+    // The rule the manual setting refuses by, so that the grid takes only what the setting carries.
+    list_->m_refusalOf = [this](int row, double value) {
+        const CValueCodec codec = list_->m_codecOf(row);
+        if (codec.Type() == 0 || codec.Width() == 0)
+            return std::string();
+        return requests::ManualSetRefusal({0, list_->RowKey(row), codec.Type(),
+                                           static_cast<std::uint8_t>(codec.Width()),
+                                           static_cast<std::uint8_t>(codec.Length() / codec.Width()), value});
+    };
     list_->m_onEditLost = [this](const std::string& name) { TellEditLost(app_, name); };
     layout->addWidget(list_);
     auto* row = new QHBoxLayout;

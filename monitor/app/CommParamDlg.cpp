@@ -1,5 +1,6 @@
 #include "monitor/app/CommParamDlg.h"
 
+#include "monitor/core/DevTime.h"
 #include "platform/Prompt.h"
 #include "platform/ui/WidgetPrompt.h"
 #include "unitlink/PortNumber.h"
@@ -45,6 +46,12 @@ CCommParamDlg::CCommParamDlg(QWidget* parent) : QDialog(parent) {
 }
 
 void CCommParamDlg::Close(int result) {
+    // The unit is reached at the address shown or not at all: a host lookup would read "20" or
+    // a full-width digit as another address.
+    if (!ParseDottedAddress(Address())) {
+        platform::MessageBox(kIpAddressInvalid, {}, platform::Icon::Warning);
+        return;
+    }
     int port = 0;
     if (!unitlink::ParsePortNumber(PortText(), port)) {
         platform::MessageBox(unitlink::kPortRangeText, {}, platform::Icon::Warning);

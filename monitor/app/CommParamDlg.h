@@ -23,6 +23,9 @@ public:
     // range, or a store that fails (false: already told), keeps the dialog open.
     std::function<bool(const std::string& address, int port)> onStore;
 
+    // However the dialog is accepted, the values are checked and stored first.
+    void accept() override { Close(Accepted); }
+
     QLineEdit* address_; // 999
     QLineEdit* port_;    // 1001
 

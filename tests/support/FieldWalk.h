@@ -3,6 +3,7 @@
 // children (line edits, date, time and spin boxes, combo boxes with text), a text is typed into
 // one, the field is left as a user leaves it (focus out, Enter, the OK button), and what happened
 // is judged: the text refused with a message and nothing sent, or taken as the field shows it.
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,6 +41,95 @@ inline std::vector<QWidget*> InputFields(QWidget& d) {
         }
     }
     return fields;
+}
+
+// A field's place in its window: its index among the window's children, the same in every
+// instance of the window.
+inline int FieldKey(QWidget& d, QWidget* field) {
+    return static_cast<int>(d.findChildren<QWidget*>().indexOf(field));
+}
+inline QWidget* FieldAt(QWidget& d, int key) {
+    const QList<QWidget*> all = d.findChildren<QWidget*>();
+    return key >= 0 && key < all.size() ? all[key] : nullptr;
+}
+
+// A way a window is set before typing, as a user sets it to reach a field the window shows or
+// enables only then: nothing, one switch (check box or radio button) clicked, or one choice of a
+// combo box without text picked.
+struct Mode {
+    int button = -1; // the index of the switch among the window's switches
+    int combo = -1;  // the index of the combo box among the window's fixed-choice combo boxes
+    int item = -1;   // the choice picked
+    std::string Name() const {
+        if (button >= 0)
+            return "switch " + std::to_string(button);
+        if (combo >= 0)
+            return "choice " + std::to_string(item) + " of combo " + std::to_string(combo);
+        return "as opened";
+    }
+};
+
+inline std::vector<QAbstractButton*> Switches(QWidget& d) {
+    std::vector<QAbstractButton*> out;
+    for (QAbstractButton* b : d.findChildren<QAbstractButton*>())
+        if (b->isCheckable() && b->isEnabled() && b->isVisibleTo(&d))
+            out.push_back(b);
+    return out;
+}
+inline std::vector<QComboBox*> Choices(QWidget& d) {
+    std::vector<QComboBox*> out;
+    for (QComboBox* c : d.findChildren<QComboBox*>())
+        if (!c->isEditable() && c->isEnabled() && c->isVisibleTo(&d) && c->count() > 1)
+            out.push_back(c);
+    return out;
+}
+
+// Every mode of a window as opened: each switch clicked once, each other choice of each combo box.
+inline std::vector<Mode> Modes(QWidget& d) {
+    std::vector<Mode> modes = {Mode{}};
+    const std::vector<QAbstractButton*> switches = Switches(d);
+    for (std::size_t i = 0; i < switches.size(); ++i)
+        modes.push_back({static_cast<int>(i), -1, -1});
+    const std::vector<QComboBox*> choices = Choices(d);
+    for (std::size_t c = 0; c < choices.size(); ++c)
+        for (int item = 0; item < choices[c]->count(); ++item)
+            if (item != choices[c]->currentIndex())
+                modes.push_back({-1, static_cast<int>(c), item});
+    return modes;
+}
+
+// Sets a window as opened to a mode, as a user clicks or picks (the window's own handlers run).
+inline void EnterMode(QWidget& d, const Mode& m) {
+    if (m.button >= 0) {
+        const std::vector<QAbstractButton*> switches = Switches(d);
+        if (static_cast<std::size_t>(m.button) < switches.size())
+            switches[static_cast<std::size_t>(m.button)]->click();
+    } else if (m.combo >= 0) {
+        const std::vector<QComboBox*> choices = Choices(d);
+        if (static_cast<std::size_t>(m.combo) < choices.size())
+            choices[static_cast<std::size_t>(m.combo)]->setCurrentIndex(m.item);
+    }
+}
+
+// The places of the fields a window shows now.
+inline std::vector<int> FieldKeys(QWidget& d) {
+    std::vector<int> keys;
+    for (QWidget* f : InputFields(d))
+        keys.push_back(FieldKey(d, f));
+    return keys;
+}
+
+// A field to walk: the mode that shows it and its place.
+struct ModeField {
+    Mode mode;
+    int key = -1;
+};
+
+// Adds the fields a window shows in a mode that `found` lacks.
+inline void AddNewFields(std::vector<ModeField>& found, const Mode& mode, const std::vector<int>& keys) {
+    for (const int key : keys)
+        if (std::none_of(found.begin(), found.end(), [key](const ModeField& f) { return f.key == key; }))
+            found.push_back({mode, key});
 }
 
 inline QLineEdit* EditorOf(QWidget* field) {

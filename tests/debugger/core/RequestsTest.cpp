@@ -1,7 +1,10 @@
 // Request bodies the pages and commands send, byte for byte.
 #include "debugger/core/DeviceRequests.h"
+#include "debugger/core/ValueCodec.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace quorvex;
 using namespace quorvex::requests;
@@ -101,7 +104,8 @@ TEST(RequestsTest, ValuesOutsideTheirFieldAreRefusedByBothPages) {
     EXPECT_EQ(requests::ManualSetRefusal(SetItem{5, 1, 12, 2, 1, -4097.0f}), "输入数值越限!");
     // Type 3 is unsigned and shown in 16 bits, the whole part counted; 201 is signed.
     EXPECT_EQ(requests::ManualSetRefusal(SetItem{5, 1, 3, 2, 1, 70000.0f}), "输入数值越限!");
-    EXPECT_EQ(requests::ManualSetRefusal(SetItem{5, 1, 3, 2, 1, 65535.9f}), "");
+    EXPECT_EQ(requests::ManualSetRefusal(SetItem{5, 1, 3, 2, 1, 65535.0f}), "");
+    EXPECT_EQ(requests::ManualSetRefusal(SetItem{5, 1, 3, 2, 1, 65535.9f}), "只能输入整数");
     EXPECT_EQ(requests::ManualSetRefusal(SetItem{5, 1, 3, 2, 1, -1.0f}), "输入数值越限!");
     EXPECT_EQ(requests::ManualSetRefusal(SetItem{5, 1, 201, 4, 1, 3e9f}), "输入数值越限!");
     EXPECT_EQ(requests::ManualSetRefusal(SetItem{5, 1, 201, 4, 1, -2e9f}), "");
@@ -116,6 +120,45 @@ TEST(RequestsTest, ValuesOutsideTheirFieldAreRefusedByBothPages) {
     EXPECT_EQ(requests::SettingRefusal(SetItem{0, 1, 3, 2, 1, 70000.0f}), "输入数值越限!");
     EXPECT_EQ(requests::SettingRefusal(SetItem{0, 1, 3, 2, 1, -32768.0f}), "输入数值越限!");
     EXPECT_EQ(requests::SettingRefusal(SetItem{0, 1, 3, 2, 1, 65535.0f}), "");
+}
+
+// Both requests refuse by one rule, and each names its reason: over every type, width and value
+// tried, a type both carry is refused alike, a fraction of a whole type is refused as such (never
+// cut off), and a type a request does not carry is refused as not carried, not as out of range.
+TEST(RequestsTest, ManualSettingAndDownloadRefuseByOneRuleWithTheRightReason) {
+    using requests::SetItem;
+    const double values[] = {0, 1, 2, -1, 0.5, 45.5, 255, 256, 65535, 65535.9, 70000, -32768, 1e30};
+    std::size_t alike = 0;
+    for (int type = 1; type <= 255; ++type)
+        for (const std::uint8_t size : {1, 2, 4})
+            for (const double v : values) {
+                const SetItem item{5, 1, static_cast<std::uint8_t>(type), size, 1, v};
+                const std::string manual = requests::ManualSetRefusal(item);
+                const std::string setting = requests::SettingRefusal(item);
+                const bool manualCarries = manual != requests::kManualSetTypeNotCarried;
+                const bool settingCarries = setting != requests::kSettingTypeNotCarried;
+                if (manualCarries && settingCarries) {
+                    EXPECT_EQ(manual, setting) << type << " " << int(size) << " " << v;
+                    ++alike;
+                }
+                const bool whole = CValueCodec(item.dataType, size, 1).IsWhole() && type != 9 && type != 19;
+                if (whole && v != std::trunc(v)) {
+                    if (manual != requests::kManualSetTypeNotCarried) {
+                        EXPECT_EQ(manual, "只能输入整数") << type << " " << int(size) << " " << v;
+                    }
+                    if (setting != requests::kSettingTypeNotCarried) {
+                        EXPECT_EQ(setting, "只能输入整数") << type << " " << int(size) << " " << v;
+                    }
+                }
+            }
+    EXPECT_GT(alike, 20u);
+    // Types each request does not carry are named so.
+    EXPECT_EQ(requests::ManualSetRefusal(SetItem{5, 1, 9, 1, 1, 1.0}), requests::kManualSetTypeNotCarried);
+    EXPECT_EQ(requests::ManualSetRefusal(SetItem{5, 1, 17, 2, 1, 1.0}), requests::kManualSetTypeNotCarried);
+    EXPECT_EQ(requests::SettingRefusal(SetItem{0, 1, 17, 2, 1, 1.0}), requests::kSettingTypeNotCarried);
+    EXPECT_EQ(requests::SettingRefusal(SetItem{0, 1, 12, 2, 1, 1.0}), requests::kSettingTypeNotCarried);
+    // A measurand with a fraction goes in neither.
+    EXPECT_EQ(requests::ManualSetRefusal(SetItem{5, 1, 12, 2, 1, 1.5}), "只能输入整数");
 }
 
 TEST(RequestsTest, SettingValuesAsSentAndRefused) {

@@ -14,9 +14,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <set>
 
 using namespace quorvex;
 using qtest::AppRig;
@@ -81,44 +84,70 @@ TEST(FieldWalk, EveryDialogFieldRefusesWithAMessageOrSendsWhatItShows) {
     std::size_t fields = 0, attempts = 0;
     std::string faults;
     std::map<std::string, std::size_t> perDialog;
+    std::set<std::string> walkedNames;
     Rig r;
     const std::vector<QAction*> commands = Commands(r.rig);
+    // Runs a command with a handler for its first dialog; later ones are cancelled.
+    const auto run = [&](int command, const std::function<int(QDialog&)>& first) {
+        bool ran = false;
+        r.rig.OnDialog([&](QDialog& d) {
+            if (ran)
+                return static_cast<int>(QDialog::Rejected);
+            ran = true;
+            return first(d);
+        });
+        commands[static_cast<std::size_t>(command)]->trigger();
+    };
     for (const Found& f : found) {
-        for (std::size_t field = 0; field < f.fields; ++field) {
+        // The fields of every mode of the dialog (a switch clicked, a choice picked), each once: a
+        // field a mode shows or enables only then is typed into in that mode.
+        std::vector<fieldwalk::Mode> modes;
+        run(f.command, [&](QDialog& d) {
+            modes = fieldwalk::Modes(d);
+            return static_cast<int>(QDialog::Rejected);
+        });
+        std::vector<fieldwalk::ModeField> modeFields;
+        for (const fieldwalk::Mode& mode : modes)
+            run(f.command, [&](QDialog& d) {
+                fieldwalk::EnterMode(d, mode);
+                fieldwalk::AddNewFields(modeFields, mode, fieldwalk::FieldKeys(d));
+                return static_cast<int>(QDialog::Rejected);
+            });
+        for (const fieldwalk::ModeField& field : modeFields) {
             ++fields;
             ++perDialog[f.dialog];
             for (const QString& text : fieldwalk::AdversarialTexts())
                 for (const auto leave :
                      {fieldwalk::Leave::kFocusOut, fieldwalk::Leave::kEnter, fieldwalk::Leave::kOkButton}) {
                     fieldwalk::Attempt a;
-                    bool typed = false;
-                    r.rig.OnDialog([&](QDialog& d) {
-                        if (typed)
-                            return static_cast<int>(QDialog::Rejected); // a later dialog of the command
-                        typed = true;
-                        const std::vector<QWidget*> all = fieldwalk::InputFields(d);
-                        if (field >= all.size())
+                    r.rig.prompts.Clear();
+                    r.rig.transport->sent.clear();
+                    run(f.command, [&](QDialog& d) {
+                        fieldwalk::EnterMode(d, field.mode);
+                        QWidget* w = fieldwalk::FieldAt(d, field.key);
+                        if (!w)
                             return static_cast<int>(QDialog::Rejected);
-                        a.initial = fieldwalk::Shown(all[field]);
-                        a.typed = fieldwalk::TypeAndLeave(d, all[field], text, leave);
-                        a.after = fieldwalk::Shown(all[field]);
+                        walkedNames.insert(w->objectName().toStdString());
+                        a.initial = fieldwalk::Shown(w);
+                        a.typed = fieldwalk::TypeAndLeave(d, w, text, leave);
+                        a.after = fieldwalk::Shown(w);
                         a.accepted = d.result() == QDialog::Accepted;
                         return d.result();
                     });
-                    r.rig.prompts.Clear();
-                    r.rig.transport->sent.clear();
-                    commands[static_cast<std::size_t>(f.command)]->trigger();
                     a.messages = r.rig.prompts.Texts().size();
                     a.sent = r.rig.Bodies();
                     ++attempts;
                     const std::string fault = a.Fault();
                     if (!fault.empty() && faults.size() < 4000)
-                        faults += f.dialog + " field " + std::to_string(field) + " \"" + text.toStdString() +
-                                  "\" (" + fieldwalk::LeaveName(leave) + "): " + fault + "\n";
+                        faults += f.dialog + " (" + field.mode.Name() + ") field " +
+                                  std::to_string(field.key) + " \"" + text.toStdString() + "\" (" +
+                                  fieldwalk::LeaveName(leave) + "): " + fault + "\n";
                 }
         }
     }
     EXPECT_EQ(faults, "");
+    // The fault number of the waveform query is enabled only by its radio button.
+    EXPECT_TRUE(walkedNames.count("nof"));
     for (const auto& [dialog, n] : perDialog)
         std::printf("%-40s %zu fields\n", dialog.c_str(), n);
     std::printf("%zu dialogs, %zu fields, %zu attempts\n", found.size(), fields, attempts);
@@ -158,4 +187,45 @@ TEST(FieldWalk, PlantedFieldFaultsAreReported) {
             }
     // "12abc", "+-0", "1e3", "0x10", other scripts and 70000 in the number; "20" and "203" in the date.
     EXPECT_GE(faults, 10u);
+}
+
+// A field a mode enables only then is reached: a number behind a radio button, read to its low 16
+// bits, is typed into and reported.
+TEST(FieldWalk, AFieldEnabledByAModeIsReachedAndItsFaultReported) {
+    QDialog d;
+    auto* byTime = new QRadioButton("time", &d);
+    auto* byNumber = new QRadioButton("number", &d);
+    auto* number = new QLineEdit("0", &d);
+    byTime->setChecked(true);
+    number->setEnabled(false);
+    QObject::connect(byNumber, &QRadioButton::toggled, number, &QLineEdit::setEnabled);
+    auto* ok = new QPushButton(QString::fromUtf8("确定"), &d);
+    QObject::connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
+    EXPECT_TRUE(fieldwalk::InputFields(d).empty()); // as opened, nothing to type into
+    std::vector<fieldwalk::ModeField> found;
+    for (const fieldwalk::Mode& mode : fieldwalk::Modes(d)) {
+        byTime->setChecked(true);
+        fieldwalk::EnterMode(d, mode);
+        fieldwalk::AddNewFields(found, mode, fieldwalk::FieldKeys(d));
+    }
+    ASSERT_EQ(found.size(), 1u);
+    std::size_t faults = 0;
+    for (const QString& text : fieldwalk::AdversarialTexts()) {
+        byTime->setChecked(true);
+        number->setText("0");
+        d.setResult(QDialog::Rejected);
+        fieldwalk::EnterMode(d, found[0].mode);
+        QWidget* field = fieldwalk::FieldAt(d, found[0].key);
+        ASSERT_EQ(field, number);
+        fieldwalk::Attempt a;
+        a.initial = fieldwalk::Shown(field);
+        a.typed = fieldwalk::TypeAndLeave(d, field, text, fieldwalk::Leave::kOkButton);
+        a.after = fieldwalk::Shown(field);
+        a.accepted = d.result() == QDialog::Accepted;
+        const auto n = static_cast<std::uint16_t>(platform::AtoLL(number->text().toStdString()));
+        a.sent.push_back({static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8)});
+        if (!a.Fault().empty())
+            ++faults;
+    }
+    EXPECT_GE(faults, 3u); // "12abc", "70000", "1e3" at least
 }

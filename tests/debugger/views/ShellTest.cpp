@@ -104,7 +104,7 @@ TEST(Shell, ConnectionDialogWritesAddressAndConnects) {
         auto& dlg = dynamic_cast<CConnectParamDlg&>(d);
         EXPECT_EQ(dlg.m_portEdit->text(), QString("7001"));
         dlg.m_addressEdit->setText("10.1.2.3");
-        dlg.m_portEdit->setText("7005x");
+        dlg.m_portEdit->setText(" 7005 "); // blanks around the number are no part of it
         dlg.findChild<QPushButton*>("connect")->click();
         return dlg.result();
     });

@@ -342,8 +342,9 @@ struct ShapeRun {
             Fault(g, decimals, "\"" + text + "\" sent as other bytes than shown");
     }
 
-    // `rich`: many patterns and every adversarial text; otherwise a few of each.
-    void Shape(const Gdd& g, int decimals, bool rich, std::uint32_t seed) {
+    // `rich`: many patterns and every adversarial text; `light`: one pattern (its text typed back);
+    // otherwise a few of each.
+    void Shape(const Gdd& g, int decimals, bool rich, std::uint32_t seed, bool light = false) {
         ++shapes;
         const std::size_t len = GenericValueLength(g.type, g.size, g.number);
         const std::size_t spread = pool.size() - len;
@@ -359,6 +360,10 @@ struct ShapeRun {
             return;
         }
         ++editable;
+        if (light) {
+            Pattern(g, decimals, at(0));
+            return;
+        }
         const std::size_t count =
             rich ? (GenericValueShownLength(g.type, g.size, g.number) <= 1 ? 256 : 200) : 2;
         for (std::size_t i = 0; i < count; ++i) {
@@ -399,16 +404,19 @@ const std::vector<std::uint8_t>& Pool() {
     return pool;
 }
 
-// The shapes of a type: every data size (0-255) with 0 to 5 elements and with 255, and every number
-// of elements (0-255) with data sizes 0 to 9 and 255. What a value's text and bytes are depends on
-// its size, its first elements and its length, which these reach at every edge (one, two, four,
-// five and eight bytes; one, two and four elements; the longest value of 65025 bytes).
-std::vector<std::pair<unsigned, unsigned>> Shapes() {
-    std::vector<std::pair<unsigned, unsigned>> shapes;
+// The shapes of a type: every data size (0-255) crossed with every number of elements (0-255),
+// none left out. The edges (0 to 5 elements or 255, data sizes 0 to 9 or 255: one, two, four, five
+// and eight bytes, one, two and four elements, the longest value of 65025 bytes) get a few byte
+// patterns and texts each; every other shape one pattern, whose text is typed back.
+struct Shape {
+    unsigned size, number;
+    bool edge;
+};
+std::vector<Shape> Shapes() {
+    std::vector<Shape> shapes;
     for (unsigned size = 0; size <= 255; ++size)
         for (unsigned number = 0; number <= 255; ++number)
-            if (number <= 5 || number == 255 || size <= 9 || size == 255)
-                shapes.emplace_back(size, number);
+            shapes.push_back({size, number, number <= 5 || number == 255 || size <= 9 || size == 255});
     return shapes;
 }
 
@@ -416,9 +424,9 @@ std::vector<std::pair<unsigned, unsigned>> Shapes() {
 // patterns and every adversarial text, and floats every number of decimals a page shows.
 ShapeRun RunAllShapes(const Codec& codec, std::span<const std::uint8_t> types) {
     ShapeRun run{codec, Pool()};
-    static const std::vector<std::pair<unsigned, unsigned>> shapes = Shapes();
+    static const std::vector<Shape> shapes = Shapes();
     for (const std::uint8_t type : types)
-        for (const auto& [size, number] : shapes) {
+        for (const auto& [size, number, edge] : shapes) {
             const Gdd g{type, static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(number)};
             const bool rich = size <= 8 && number <= 4;
             const std::uint32_t seed = type << 16 | size << 8 | number;
@@ -426,30 +434,39 @@ ShapeRun RunAllShapes(const Codec& codec, std::span<const std::uint8_t> types) {
                 for (int decimals = 0; decimals <= 6; ++decimals)
                     run.Shape(g, decimals, true, seed);
             else
-                run.Shape(g, 3, rich, seed);
+                run.Shape(g, 3, rich, seed, !edge);
         }
     return run;
 }
 
 } // namespace
 
-TEST(GenericValueShapesTest, EveryShapeOfEveryParsedTypeSendsWhatItShows) {
+TEST(GenericValueShapesTest, EveryTypeTheWindowsMeetIsParsed) {
     const std::span<const std::uint8_t> types = ParsedGenericTypes();
     // The types the windows meet on settings, indications and measurands are all parsed.
     for (std::uint8_t type : {2, 3, 4, 6, 7, 8, 9, 10, 12, 18, 19, 20, 201, 202, 203, 204, 205})
         EXPECT_NE(std::find(types.begin(), types.end(), type), types.end()) << int(type);
-    std::size_t shapes = 0;
-    for (const std::uint8_t type : types) {
-        const std::clock_t cpu = std::clock();
-        const ShapeRun run = RunAllShapes(RealCodec(), std::span(&type, 1));
-        EXPECT_EQ(run.faults, 0u) << run.report;
-        std::printf("type %3u: %zu shapes (%zu editable), %zu byte patterns, %zu typed texts, %.1f s\n", type,
-                    run.shapes, run.editable, run.patterns, run.texts,
-                    static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC);
-        shapes += run.shapes;
-    }
-    std::printf("%zu types, %zu shapes\n", types.size(), shapes);
 }
+
+// Each type the parser's own table takes, a test of its own (they run side by side).
+class EveryShapeOfAType : public testing::TestWithParam<std::uint8_t> {};
+
+TEST_P(EveryShapeOfAType, SendsWhatItShows) {
+    const std::uint8_t type = GetParam();
+    const std::clock_t cpu = std::clock();
+    const ShapeRun run = RunAllShapes(RealCodec(), std::span(&type, 1));
+    EXPECT_EQ(run.faults, 0u) << run.report;
+    EXPECT_GE(run.shapes, 256u * 256u); // every size crossed with every number of elements
+    std::printf("type %3u: %zu shapes (%zu editable), %zu byte patterns, %zu typed texts, %.1f s\n", type,
+                run.shapes, run.editable, run.patterns, run.texts,
+                static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC);
+}
+
+INSTANTIATE_TEST_SUITE_P(GenericValueShapesTest, EveryShapeOfAType,
+                         testing::ValuesIn(ParsedGenericTypes().begin(), ParsedGenericTypes().end()),
+                         [](const testing::TestParamInfo<std::uint8_t>& info) {
+                             return "Type" + std::to_string(info.param);
+                         });
 
 // A device holding 1 and 2 in a setting of two elements keeps its second when the first is typed,
 // in both requests that carry values.
