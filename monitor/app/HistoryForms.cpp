@@ -160,6 +160,11 @@ void CHistoryForm::Query() {
     waiting_ = 1;
 }
 
+void CHistoryForm::LinkDown() {
+    // No answer comes any more: the query stays in flight (told on a reconnect), the wait ends.
+    wait_->hide();
+}
+
 void CHistoryForm::AddRow(const std::vector<std::string>& cells) {
     const int row = list_->rowCount();
     list_->insertRow(row);

@@ -34,6 +34,7 @@ public:
     virtual void ShowRecords(bool last) = 0;
     bool Waiting() const { return waiting_ != 0; }
     std::string CommandInFlight() const override { return Waiting() ? "召唤" : ""; }
+    void LinkDown() override;
     void SetRange(std::time_t start, std::time_t end);
     std::time_t Start() const;
     std::time_t End() const;

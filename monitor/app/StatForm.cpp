@@ -208,6 +208,11 @@ std::string CStatForm::CommandInFlight() const {
     return Querying() ? "统计数据召唤" : "";
 }
 
+void CStatForm::LinkDown() {
+    // No answer comes any more: the query stays in flight (told on a reconnect), the wait ends.
+    wait_->hide();
+}
+
 void CStatForm::AskNext() {
     for (StatEntry& e : pending_) {
         if (e.state != 0)
