@@ -249,8 +249,10 @@ void CSetPage::ManualSet() {
     }
     if (items.empty())
         return;
+    // A request that cannot go is told and not awaited; the values stay pending.
     const std::uint8_t board = static_cast<std::uint8_t>((mode_ == 1 ? board_ : table_.board) - 1);
-    app_.Send(requests::ManualSet(board, items));
+    if (!app_.SendOrTell(requests::ManualSet(board, items), "人工置数"))
+        return;
     sentCount_ = static_cast<int>(items.size());
     sent_.MarkAll(pending_);
     list_->ResetColours(0, true);
@@ -304,7 +306,8 @@ void CSetPage::CancelEntry(int row) {
     if (row < 0 || row >= list_->rowCount())
         return;
     const std::uint8_t board = static_cast<std::uint8_t>((mode_ == 1 ? board_ : table_.board) - 1);
-    app_.Send(requests::CancelEntry(board, RowAddress(row), list_->RowKey(row)));
+    if (!app_.SendOrTell(requests::CancelEntry(board, RowAddress(row), list_->RowKey(row)), "取消人工置数"))
+        return;
     StartWait();
     app_.StartTimer(mode_ == 1 ? kTimerDbCancel : kTimerTabCancel, 5000);
     SetBusy(true);
@@ -321,14 +324,13 @@ void CSetPage::CancelSettings() {
     // The typed value stays, as a value waiting to be set, beside the cancel.
     if (!list_->CommitEdit())
         return;
-    if (mode_ == 1) {
-        app_.Send(requests::CancelDevice(device_));
-        app_.StartTimer(kTimerDbCancel, 5000);
-    } else {
-        app_.Send(requests::CancelTable(static_cast<std::uint8_t>(table_.board - 1), table_.portType,
-                                        static_cast<std::uint8_t>(table_.port - 1), table_.table));
-        app_.StartTimer(kTimerTabCancel, 5000);
-    }
+    const CDeviceMessage request =
+        mode_ == 1 ? requests::CancelDevice(device_)
+                   : requests::CancelTable(static_cast<std::uint8_t>(table_.board - 1), table_.portType,
+                                           static_cast<std::uint8_t>(table_.port - 1), table_.table);
+    if (!app_.SendOrTell(request, "取消置数"))
+        return;
+    app_.StartTimer(mode_ == 1 ? kTimerDbCancel : kTimerTabCancel, 5000);
     StartWait();
     SetBusy(true);
 }

@@ -180,7 +180,10 @@ void CValPage::Download() {
     }
     if (items.empty())
         return;
-    app_.Send(requests::SettingsWrite(static_cast<std::uint8_t>(board_ - 1), device_, items));
+    // A download that cannot go is told and not awaited; the settings stay pending.
+    if (!app_.SendOrTell(requests::SettingsWrite(static_cast<std::uint8_t>(board_ - 1), device_, items),
+                         "定值下装"))
+        return;
     if (CDeviceLink* link = app_.Link())
         link->SetSettingsWaitKey(device_);
     app_.StartTimer(kTimerSettings, 10000);

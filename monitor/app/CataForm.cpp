@@ -139,10 +139,8 @@ void CCataForm::RequestDirectory() {
         platform::MessageBox(platform::kPathNotGbk);
         return;
     }
-    if (!app_.link.SendRequest(CFileDirMsg(path_))) {
-        TellNotSent(app_, "目录召唤");
+    if (!SendCommand("目录召唤", [this] { return app_.link.SendRequest(CFileDirMsg(path_)); }))
         return;
-    }
     listing_ = true;
     wait_->show();
 }
@@ -293,9 +291,8 @@ void CCataForm::Upload(int row) {
     chunkNo_ = 0;
     more_ = 0;
     direction_ = 1;
-    if (!app_.link.SendRequest(CFileOpenMsg(0, 1, 0, remote_))) {
+    if (!SendCommand("文件上装", [this] { return app_.link.SendRequest(CFileOpenMsg(0, 1, 0, remote_)); })) {
         FreeBuffer();
-        TellNotSent(app_, "文件上装");
         return;
     }
     StartTimer(kOpenWaitMs);
@@ -355,9 +352,9 @@ void CCataForm::Download() {
     chunkNo_ = 0;
     more_ = 0;
     direction_ = 0;
-    if (!app_.link.SendRequest(CFileOpenMsg(board_, 0, total_, remote_))) {
+    if (!SendCommand("文件下装",
+                     [this] { return app_.link.SendRequest(CFileOpenMsg(board_, 0, total_, remote_)); })) {
         FreeBuffer();
-        TellNotSent(app_, "文件下装");
         return;
     }
     StartTimer(kOpenWaitMs);

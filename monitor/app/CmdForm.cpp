@@ -114,7 +114,7 @@ CCmdForm::CCmdForm(CMarindleApp& app) : CMonitorForm(app, kCmdWindow, {}) {
             platform::MessageBox(platform::kTextNotGbk);
             return;
         }
-        app_.link.SendRequest(CStringCommandMsg(line));
+        SendCommand("字符串", [&] { return app_.link.SendRequest(CStringCommandMsg(line)); });
     };
 }
 

@@ -152,12 +152,17 @@ void CHistoryForm::Query() {
     if (!PrepareQuery())
         return;
     CDeviceRecord* d = app_.model.FindDeviceByKey(Key().key);
-    if (!d || !SendQuery(*d, start, end))
+    if (!d || !SendCommand("召唤", [&] { return SendQuery(*d, start, end) ? 1 : 0; }))
         return;
     list_->setRowCount(0);
     FreeRecords();
     wait_->show();
     waiting_ = 1;
+}
+
+void CHistoryForm::LinkDown() {
+    // No answer comes any more: the query stays in flight (told on a reconnect), the wait ends.
+    wait_->hide();
 }
 
 void CHistoryForm::AddRow(const std::vector<std::string>& cells) {
@@ -201,9 +206,9 @@ bool CEventForm::CheckFilters() {
 
 bool CEventForm::SendQuery(CDeviceRecord& d, std::time_t start, std::time_t end) {
     const int type = type_->currentIndex();
-    app_.link.SendRequest(CEventQueryMsg(d.board, d.address, CTimeToCp56Time(start), CTimeToCp56Time(end),
-                                         static_cast<std::uint8_t>(type == 0 ? 255 : type)));
-    return true;
+    return app_.link.SendRequest(CEventQueryMsg(d.board, d.address, CTimeToCp56Time(start),
+                                                CTimeToCp56Time(end),
+                                                static_cast<std::uint8_t>(type == 0 ? 255 : type))) != 0;
 }
 
 void CEventForm::AddRecord(const std::string& description, int eventType, std::time_t time,
@@ -309,10 +314,9 @@ bool CRmtForm::SendQuery(CDeviceRecord& d, std::time_t start, std::time_t end) {
         number = p->number;
     }
     const int type = type_->currentIndex();
-    app_.link.SendRequest(CRemoteCmdQueryMsg(d.board, d.address, CTimeToCp56Time(start), CTimeToCp56Time(end),
-                                             board, kind, number,
-                                             static_cast<std::uint8_t>(type == 0 ? 255 : type)));
-    return true;
+    return app_.link.SendRequest(CRemoteCmdQueryMsg(d.board, d.address, CTimeToCp56Time(start),
+                                                    CTimeToCp56Time(end), board, kind, number,
+                                                    static_cast<std::uint8_t>(type == 0 ? 255 : type))) != 0;
 }
 
 void CRmtForm::AddRecord(const std::string& description, int commandType, const std::string& source,
@@ -411,9 +415,8 @@ bool CWaveForm::PrepareQuery() {
 }
 
 bool CWaveForm::SendQuery(CDeviceRecord& d, std::time_t start, std::time_t end) {
-    app_.link.SendRequest(CWaveQueryMsg(d.board, d.address, static_cast<std::uint8_t>(mode_),
-                                        CTimeToCp56Time(start), CTimeToCp56Time(end), nofValue_));
-    return true;
+    return app_.link.SendRequest(CWaveQueryMsg(d.board, d.address, static_cast<std::uint8_t>(mode_),
+                                               CTimeToCp56Time(start), CTimeToCp56Time(end), nofValue_)) != 0;
 }
 
 void CWaveForm::AddRecord(const std::string& fileName, const std::string& sourceFileName,

@@ -34,6 +34,7 @@ public:
     virtual void ShowRecords(bool last) = 0;
     bool Waiting() const { return waiting_ != 0; }
     std::string CommandInFlight() const override { return Waiting() ? "召唤" : ""; }
+    void LinkDown() override;
     void SetRange(std::time_t start, std::time_t end);
     std::time_t Start() const;
     std::time_t End() const;
@@ -42,7 +43,7 @@ public:
 
 protected:
     void SetColumns(const std::vector<const char*>& titles, const std::vector<int>& widths);
-    // Sends the request with the range; false when the query ends without sending.
+    // Sends the request with the range; false when nothing was sent (told by the caller).
     virtual bool SendQuery(CDeviceRecord& device, std::time_t start, std::time_t end) = 0;
     virtual bool CheckFilters() { return true; }
     // The last check before the device is looked up (it may show a box); false stops the query.

@@ -2,10 +2,13 @@
 // The base of every monitor window: its kind and key as the window manager finds it, and the
 // count of open monitor windows that it lowers when it goes.
 #include <cstdint>
+#include <functional>
 #include <QWidget>
 #include <string>
 
+class QAction;
 class QLabel;
+class QMenu;
 
 namespace marindle {
 
@@ -62,6 +65,15 @@ protected:
     // Tells that the command was not sent. Takes the application, not the window: a window may be
     // gone by the time its dialog returns.
     static void TellNotSent(CMarindleApp& app, const std::string& command);
+    // Sends a command of this window through the application's one road of commands: false when it
+    // did not go, which is told. One sent and unanswered when a reconnect closes the window is
+    // listed through CommandInFlight.
+    bool SendCommand(const std::string& command, const std::function<int()>& send);
+    // Adds to a context menu of this window the action id that runs run. Chosen after the window
+    // went (a reconnect while the menu was open), the action tells command as not sent (when it
+    // names one) instead.
+    QAction* AddMenuCommand(QMenu& menu, const char* text, int id, const std::string& command,
+                            std::function<void()> run);
     CMarindleApp& app_;
     std::string title_;
 

@@ -138,12 +138,8 @@ void CStatForm::SetRange(std::time_t start, std::time_t end) {
 
 std::unique_ptr<QMenu> CStatForm::BuildContextMenu() {
     auto menu = std::make_unique<QMenu>(Qs("统计"));
-    QAction* q = menu->addAction(Qs("召唤"));
-    q->setData(kCmdStatQuery);
-    connect(q, &QAction::triggered, this, [this] { Query(); });
-    QAction* s = menu->addAction(Qs("显示"));
-    s->setData(kCmdStatShow);
-    connect(s, &QAction::triggered, this, [this] { ShowViewer(); });
+    AddMenuCommand(*menu, "召唤", kCmdStatQuery, "统计数据召唤", [this] { Query(); });
+    AddMenuCommand(*menu, "显示", kCmdStatShow, {}, [this] { ShowViewer(); });
     return menu;
 }
 
@@ -208,19 +204,27 @@ std::string CStatForm::CommandInFlight() const {
     return Querying() ? "统计数据召唤" : "";
 }
 
+void CStatForm::LinkDown() {
+    // No answer comes any more: the query stays in flight (told on a reconnect), the wait ends.
+    wait_->hide();
+}
+
 void CStatForm::AskNext() {
     for (StatEntry& e : pending_) {
         if (e.state != 0)
             continue;
         const CDeviceRecord* d = app_.model.FindDeviceByKey(Key().key);
-        if (!d || !app_.link.SendRequest(CStatQueryMsg(d->board, d->address, e.entryId,
-                                                       CTimeToCp56Time(start_), CTimeToCp56Time(end_)))) {
+        if (!SendCommand("统计数据召唤", [&] {
+                return d ? app_.link.SendRequest(CStatQueryMsg(d->board, d->address, e.entryId,
+                                                               CTimeToCp56Time(start_),
+                                                               CTimeToCp56Time(end_)))
+                         : 0;
+            })) {
             // The query ends here: what was asked before is not written half.
             pending_.clear();
             buffer_.clear();
             timer8_->stop();
             wait_->hide();
-            TellNotSent(app_, "统计数据召唤");
             return;
         }
         e.state = 1;

@@ -41,6 +41,7 @@ public:
 
     bool Querying() const { return !pending_.empty(); }
     std::string CommandInFlight() const override;
+    void LinkDown() override;
     const std::filesystem::path& QueryFile() const { return queryFile_; }
     QTableWidget* List() const { return list_; }
     QLabel* WaitLabel() const { return wait_; }

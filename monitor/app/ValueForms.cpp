@@ -224,7 +224,7 @@ void CValueForm::SendManualSet() {
                           e->actualValue, e->reading});
     }
     if (!values.empty())
-        app_.link.SendRequest(CManualSetMsg(values));
+        SendCommand("人工置数", [&] { return app_.link.SendRequest(CManualSetMsg(values)); });
 }
 
 void CValueForm::SendManualCancel() {
@@ -233,7 +233,7 @@ void CValueForm::SendManualCancel() {
         if (const CEntryRecord* e = EntryOf(r); e && e->manualSet)
             entries.push_back({rows_[r].device, rows_[r].entryKey});
     if (!entries.empty())
-        app_.link.SendRequest(CManualCancelMsg(entries));
+        SendCommand("取消置数", [&] { return app_.link.SendRequest(CManualCancelMsg(entries)); });
 }
 
 void CValueForm::ManualReply(int code, const std::vector<EntryRef>& entries) {
@@ -306,9 +306,7 @@ void CProtForm::Initialise(const std::string& title) {
 
 std::unique_ptr<QMenu> CProtForm::BuildContextMenu() {
     auto menu = std::make_unique<QMenu>(Qs("定值"));
-    QAction* a = menu->addAction(Qs("上装"));
-    a->setData(kCmdReadSettings);
-    connect(a, &QAction::triggered, this, [this] { ReadGroup(); });
+    AddMenuCommand(*menu, "上装", kCmdReadSettings, "定值上装", [this] { ReadGroup(); });
     return menu;
 }
 
@@ -334,7 +332,8 @@ void CProtForm::ReadGroup() {
         return;
     }
     CDeviceRecord* d = app_.model.FindDeviceByKey(Key().key);
-    app_.link.RequestGroupValues(*d, KeyGroup(rows_[row].entryKey));
+    SendCommand("定值上装",
+                [&] { return d ? app_.link.RequestGroupValues(*d, KeyGroup(rows_[row].entryKey)) : 0; });
 }
 
 int CProtForm::SendStep(std::uint8_t inf) {
@@ -367,10 +366,12 @@ void CProtForm::Download() {
     CMarindleApp& app = app_;
     if (!app.CheckRight(8))
         return;
-    if (!self || !SendStep(249)) {
+    if (!self) {
         TellNotSent(app, "定值下装");
         return;
     }
+    if (!SendCommand("定值下装", [this] { return SendStep(249); }))
+        return;
     state_ = 1;
     timer5_->start(kWaitMs);
     progress_ = std::make_unique<CTransferProgressDlg>("正在下装，请稍候……", this);
@@ -498,9 +499,7 @@ std::unique_ptr<QMenu> CYaoForm::BuildContextMenu(int row) {
         rows_[row].groupTitle.find("遥控") == std::string::npos || !app_.cfg.TelecontrolPermitted())
         return nullptr;
     auto menu = std::make_unique<QMenu>(Qs("遥控"));
-    QAction* a = menu->addAction(Qs("遥控"));
-    a->setData(kCmdTelecontrol);
-    connect(a, &QAction::triggered, this, [this] { Telecontrol(); });
+    AddMenuCommand(*menu, "遥控", kCmdTelecontrol, "遥控", [this] { Telecontrol(); });
     return menu;
 }
 
@@ -546,10 +545,11 @@ void CYaoForm::Telecontrol() {
     action_ = dlg.m_command;
     value_ = dlg.m_value;
     const Gdd gdd = e->dataType ? Gdd{e->dataType, e->dataSize, e->number} : Gdd{9, 1, 1};
-    if (!app_.link.SendTelecontrol(*d, static_cast<std::uint8_t>(249 + action_), e->key, gdd, value_)) {
-        TellNotSent(app, command);
+    if (!SendCommand(command, [&] {
+            return app_.link.SendTelecontrol(*d, static_cast<std::uint8_t>(249 + action_), e->key, gdd,
+                                             value_);
+        }))
         return;
-    }
     timer9_->start(1000);
     ticks_ = 0;
     progress_ = std::make_unique<CTransferProgressDlg>("正在遥控，请稍候……", this);
@@ -631,13 +631,13 @@ CTabForm::~CTabForm() {
     SendMonitor(CRefTableMonitorMsg::kStop, start_);
 }
 
-void CTabForm::SendMonitor(CRefTableMonitorMsg::Mode mode, std::uint16_t start) {
+int CTabForm::SendMonitor(CRefTableMonitorMsg::Mode mode, std::uint16_t start) {
     const CTableRecord* t = app_.model.FindTableByKey(Key().key);
     const CPortRecord* p = t ? app_.model.FindPortByKey(t->portKey) : nullptr;
     if (!t || !p)
-        return;
-    app_.link.SendRequest(CRefTableMonitorMsg(p->board, mode, static_cast<std::uint8_t>(p->kind), p->number,
-                                              t->number, start, kCount));
+        return 0;
+    return app_.link.SendRequest(CRefTableMonitorMsg(p->board, mode, static_cast<std::uint8_t>(p->kind),
+                                                     p->number, t->number, start, kCount));
 }
 
 void CTabForm::Initialise(const std::string& title) {
@@ -719,7 +719,7 @@ void CTabForm::Requery() {
     startEdit_->setText(Qs(platform::StrFormat("%u", static_cast<unsigned>(value))));
     SendMonitor(CRefTableMonitorMsg::kStop, start_);
     start_ = static_cast<std::uint16_t>(value);
-    SendMonitor(CRefTableMonitorMsg::kStart, start_);
+    SendCommand("引用表召唤", [this] { return SendMonitor(CRefTableMonitorMsg::kStart, start_); });
     ClearPending();
     list_->setRowCount(0);
     rows_.clear();

@@ -165,7 +165,7 @@ protected:
     bool RowEditable(int row) const override;
 
 private:
-    void SendMonitor(CRefTableMonitorMsg::Mode mode, std::uint16_t start);
+    int SendMonitor(CRefTableMonitorMsg::Mode mode, std::uint16_t start);
     std::vector<ValueRow> received_;
     QLineEdit* startEdit_;
     std::uint16_t start_ = 0;

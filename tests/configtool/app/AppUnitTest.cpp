@@ -10,6 +10,7 @@
 #include <iostream>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 
 using namespace qxm7740;
 
@@ -160,6 +161,15 @@ TEST_P(LinkJobStorm, TheJobEndsWhenTheUnitGoesAwayUnderItsPrompt) {
         unit.process.kill();
         Until([&] { return !app_->IsLinkConnected(); });
     };
+    // The file download's dialog names a file that is there and its name on the unit.
+    prompt.dialog = [&](QDialog& dlg) {
+        if (auto* local = dlg.findChild<QLineEdit*>("localFileEdit")) {
+            local->setText(QString::fromStdString(mainFile.string()));
+            dlg.findChild<QLineEdit*>("targetFileEdit")->setText("a.bin");
+        }
+        dlg.accept();
+        return dlg.result();
+    };
     Trigger(job);
     EXPECT_TRUE(Until([&] { return prompt.storms > 0 && app_->m_bIdle == 1; })) << job;
     EXPECT_EQ(app_->GetMainFrame()->WaitDialog(), nullptr) << job;
@@ -169,7 +179,7 @@ TEST_P(LinkJobStorm, TheJobEndsWhenTheUnitGoesAwayUnderItsPrompt) {
               << (prompt.texts.empty() ? prompt.dialogs.front() : prompt.texts.front()) << "\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Menus, LinkJobStorm, ::testing::Values("下装组态", "上装组态", "重启动"),
+INSTANTIATE_TEST_SUITE_P(Menus, LinkJobStorm, ::testing::Values("下装组态", "上装组态", "重启动", "下装文件"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return "Job" + std::to_string(info.index);
                          });

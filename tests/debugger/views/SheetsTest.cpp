@@ -1678,3 +1678,254 @@ TEST(ValPage, TheAnswerToADownloadSettlesOnlyTheValuesItWrote) {
     EXPECT_EQ(page.List()->Text(0, 5), "14");
     EXPECT_EQ(page.List()->Text(1, 5), "0");
 }
+
+// ---- A storm at every prompt of the reference table's page
+
+namespace {
+
+CTabEntry TabEntry(std::uint16_t address, std::uint8_t entry, const char* name, const char* value,
+                   std::uint8_t type, std::uint8_t size) {
+    CTabEntry e;
+    e.m_boardNumber = 1;
+    e.m_portType = 0;
+    e.m_portNumber = 1;
+    e.m_tableNumber = 2;
+    e.m_address = address;
+    e.m_key = MakeKey(1, entry);
+    e.m_name = name;
+    e.m_value = value;
+    e.m_dataType = type;
+    e.m_dataSize = size;
+    e.m_number = 1;
+    return e;
+}
+
+// A reference table of a float Ia (address 5), and whole numbers Ib (7) and Ic (9); Ia is set.
+struct TabStormRig : TabRig {
+    TabStormRig() : TabRig(1) {
+        auto& entries = app->Data().m_tabEntries;
+        entries.clear();
+        entries.push_back(TabEntry(5, 1, "Ia", "1.5", 7, 4));
+        entries.push_back(TabEntry(7, 2, "Ib", "4", 3, 2));
+        entries.push_back(TabEntry(9, 3, "Ic", "6", 3, 2));
+        entries[0].m_set = 1;
+        sheet->FillList();
+    }
+    bool Open() const { return !app->TabSheetList().empty(); }
+    CSetPage& Page() { return *sheet->TabPage(); }
+    CDbListCtrl& List() { return *Page().List(); }
+};
+
+// What can arrive while a prompt of the table's page is open.
+enum class TabStorm { Reorder, Shrink, EntryGone, DropAndReconnect, Dropped, TimeOut, SheetClosed };
+constexpr TabStorm kTabStorms[] = {TabStorm::Reorder,          TabStorm::Shrink,  TabStorm::EntryGone,
+                                   TabStorm::DropAndReconnect, TabStorm::Dropped, TabStorm::TimeOut,
+                                   TabStorm::SheetClosed};
+
+const char* Name(TabStorm s) {
+    switch (s) {
+    case TabStorm::Reorder:
+        return "rows reordered";
+    case TabStorm::Shrink:
+        return "another entry gone";
+    case TabStorm::EntryGone:
+        return "the entry gone";
+    case TabStorm::DropAndReconnect:
+        return "link dropped and made again";
+    case TabStorm::Dropped:
+        return "link dropped";
+    case TabStorm::TimeOut:
+        return "time-outs";
+    default:
+        return "sheet closed";
+    }
+}
+
+void RunTabStorm(TabStormRig& rig, TabStorm s, const std::string& entry) {
+    auto& entries = rig.app->Data().m_tabEntries;
+    switch (s) {
+    case TabStorm::Reorder:
+        std::reverse(entries.begin(), entries.end());
+        rig.sheet->FillList();
+        break;
+    case TabStorm::Shrink:
+        entries.erase(std::find_if(entries.begin(), entries.end(),
+                                   [&](const CTabEntry& e) { return e.m_name != entry; }));
+        rig.sheet->FillList();
+        break;
+    case TabStorm::EntryGone:
+        entries.erase(std::find_if(entries.begin(), entries.end(),
+                                   [&](const CTabEntry& e) { return e.m_name == entry; }));
+        rig.sheet->FillList();
+        break;
+    case TabStorm::DropAndReconnect:
+    case TabStorm::Dropped:
+        rig.transport->events->OnPeerClosed();
+        rig.transport->RunPosted();
+        if (s == TabStorm::DropAndReconnect)
+            rig.app->OnConnect();
+        break;
+    case TabStorm::TimeOut:
+        for (int id : {kTimerTabSet, kTimerTabCancel})
+            rig.Frame().OnTimer(id);
+        break;
+    case TabStorm::SheetClosed:
+        rig.sheet->CloseMonitor();
+        break;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// After a command of the page ran: a request that went out is awaited, one that could not go is
+// told and not awaited.
+void CheckOutcome(TabStormRig& rig, std::size_t sentBefore, int timer, const std::string& what,
+                  const std::string& where) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    const std::string notSent = std::string("通讯装置通讯中断，") + what + "未发送。";
+    const bool told = std::find(rig.prompts.Texts().begin(), rig.prompts.Texts().end(), notSent) !=
+                      rig.prompts.Texts().end();
+    if (rig.Bodies().size() > sentBefore) {
+        EXPECT_FALSE(told) << where;
+        if (rig.Open()) {
+            EXPECT_TRUE(rig.Frame().TimerActive(timer)) << where;
+        }
+    } else if (told) {
+        EXPECT_FALSE(rig.Frame().TimerActive(timer)) << where;
+        if (rig.Open()) {
+            EXPECT_TRUE(rig.Page().Button("manualSet")->isEnabled()) << where;
+        }
+    } else {
+        EXPECT_FALSE(rig.Frame().TimerActive(timer)) << where << ": nothing sent, nothing told, yet awaited";
+    }
+}
+
+} // namespace
+
+// Each prompt of the reference table's page (the float question, a refused text, "当前无置数", a
+// row's menu with 还原本条目 or 取消人工置数, the time-out box of a 人工置数) is held open while each
+// storm arrives, then answered; the entry is found again by address and key, and the command run
+// after tells its outcome (awaited when sent, told when not).
+TEST(PromptStorm, EveryPromptOfTheReferenceTablePageHoldsItsEntryAcrossEveryStorm) {
+    int prompts = 0;
+    const std::string entry = "Ia";
+    for (TabStorm storm : kTabStorms) {
+        const std::string where = std::string("table page, ") + Name(storm);
+        // The float question, answered Yes, then 人工置数.
+        {
+            TabStormRig rig;
+            QPointer<CValueGrid> list = &rig.List();
+            testsupport::StormPrompt prompt;
+            prompt.storm = [&](const std::string&) { RunTabStorm(rig, storm, entry); };
+            rig.List().ClickCell(0, 5);
+            ASSERT_NE(rig.List().EditBox(), nullptr);
+            rig.List().EditBox()->setText("123.456");
+            testsupport::AsHandler([&] { list->CommitEdit(); });
+            prompts += prompt.storms;
+            ASSERT_EQ(prompt.texts.at(0), "该数值将以123.456001发送,是否继续?") << where;
+            CheckGrid(list, rig.Open() ? &rig.Page().Pending() : nullptr, entry, "123.456", true,
+                      where + ", float question");
+            if (list && rig.Open()) {
+                const std::size_t before = rig.Bodies().size();
+                rig.prompts.Clear();
+                const bool pending = !rig.Page().Pending().IsEmpty();
+                testsupport::AsHandler([&] { rig.Page().ManualSet(); });
+                if (pending)
+                    CheckOutcome(rig, before, kTimerTabSet, "人工置数", where + ", 人工置数");
+                if (rig.Bodies().size() > before) {
+                    const Bytes body = rig.Bodies().back();
+                    ASSERT_GE(body.size(), 6u) << where;
+                    EXPECT_EQ(body[2], 5) << where; // Ia's address and entry
+                    EXPECT_EQ(body[5], 1) << where;
+                    EXPECT_FLOAT_EQ(static_cast<float>(LastValue(body, 4)), 123.456f) << where;
+                }
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        }
+        // A refused text: the box is held, the editor stays on its entry.
+        {
+            TabStormRig rig;
+            QPointer<CValueGrid> list = &rig.List();
+            testsupport::StormPrompt prompt;
+            prompt.storm = [&](const std::string&) { RunTabStorm(rig, storm, entry); };
+            rig.List().ClickCell(0, 5);
+            ASSERT_NE(rig.List().EditBox(), nullptr);
+            rig.List().EditBox()->setText("abc");
+            testsupport::AsHandler([&] { list->CommitEdit(); });
+            prompts += prompt.storms;
+            CheckGrid(list, nullptr, entry, "abc", false, where + ", refused text");
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        }
+        // Nothing to send: the box is held.
+        {
+            TabStormRig rig;
+            testsupport::StormPrompt prompt;
+            prompt.storm = [&](const std::string&) { RunTabStorm(rig, storm, entry); };
+            testsupport::AsHandler([&] { rig.Page().ManualSet(); });
+            prompts += prompt.storms;
+            EXPECT_EQ(prompt.texts, std::vector<std::string>{"当前无置数"}) << where;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        }
+        // A row's menu held open, then 还原本条目 or 取消人工置数.
+        for (const int action : {1, 0}) {
+            TabStormRig rig;
+            QPointer<CValueGrid> list = &rig.List();
+            rig.List().ClickCell(0, 5);
+            rig.List().EditBox()->setText("7");
+            ASSERT_TRUE(rig.List().CommitEdit());
+            testsupport::StormPrompt prompt;
+            std::size_t afterStorm = 0;
+            prompt.storm = [&](const std::string&) {
+                RunTabStorm(rig, storm, entry);
+                afterStorm = rig.Bodies().size();
+            };
+            prompt.menu = [action](QMenu& m) {
+                return m.actions().size() > 1 ? m.actions()[action] : nullptr;
+            };
+            const std::size_t before = rig.Bodies().size();
+            QMenu* menu = rig.Page().CreateContextMenu(0);
+            ASSERT_NE(menu, nullptr);
+            rig.prompts.Clear();
+            testsupport::AsHandler([&] { ShowContextMenu(menu, QPoint()); });
+            prompts += prompt.storms;
+            EXPECT_EQ(prompt.storms, 1) << where;
+            const std::string what = where + (action == 1 ? ", 还原本条目" : ", 取消人工置数");
+            if (action == 1) {
+                if (list && storm != TabStorm::EntryGone && rig.Open()) {
+                    for (const CPendingValue& p : rig.Page().Pending().Items())
+                        EXPECT_NE(p.m_newValue, 7) << what;
+                }
+            } else if (storm == TabStorm::EntryGone || storm == TabStorm::SheetClosed) {
+                EXPECT_EQ(rig.Bodies().size(), afterStorm) << what; // the entry is no longer shown
+            } else {
+                CheckOutcome(rig, before, kTimerTabCancel, "取消人工置数", what);
+                if (rig.Bodies().size() > before) {
+                    EXPECT_EQ(rig.Bodies().back()[2], 5) << what; // Ia's address
+                }
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        }
+        // 取消置数 after a storm held by the time-out box of a 人工置数.
+        {
+            TabStormRig rig;
+            rig.List().ClickCell(1, 5);
+            rig.List().EditBox()->setText("8");
+            ASSERT_TRUE(rig.List().CommitEdit());
+            rig.Page().ManualSet();
+            ASSERT_TRUE(rig.Frame().TimerActive(kTimerTabSet));
+            testsupport::StormPrompt prompt;
+            prompt.storm = [&](const std::string&) { RunTabStorm(rig, storm, "Ib"); };
+            testsupport::AsHandler([&] { rig.Frame().OnTimer(kTimerTabSet); });
+            prompts += prompt.storms;
+            ASSERT_EQ(prompt.texts.at(0), "引用表人工置数等待返回超时\n人工置数失败!") << where;
+            if (rig.Open()) {
+                EXPECT_TRUE(rig.Page().Button("cancelSet")->isEnabled()) << where;
+                const std::size_t before = rig.Bodies().size();
+                rig.prompts.Clear();
+                testsupport::AsHandler([&] { rig.Page().CancelSettings(); });
+                CheckOutcome(rig, before, kTimerTabCancel, "取消置数", where + ", 取消置数");
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        }
+    }
+    EXPECT_EQ(prompts, 7 * 6);
+}

@@ -4,8 +4,12 @@
 #include "AppTestRig.h"
 #include "monitor/app/CataForm.h"
 #include "monitor/app/CommandIds.h"
+#include "monitor/app/HistoryForms.h"
 #include "monitor/app/OverallView.h"
+#include "monitor/app/StatForm.h"
+#include "monitor/app/ValueForms.h"
 #include "monitor/model/MonitorTexts.h"
+#include "platform/Profile.h"
 #include "tests/support/StormPrompt.h"
 
 #include <algorithm>
@@ -13,8 +17,12 @@
 #include <iostream>
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
 
 using namespace marindle;
 using apptest::AppRig;
@@ -252,4 +260,263 @@ TEST(CommandOutcome, EveryDeviceMenuCommandTellsItsOutcomeAcrossADropUnderItsQue
         EXPECT_TRUE(ToldNotSent(prompt.texts)) << name;
     }
     EXPECT_EQ(senders, 2);
+}
+
+// ---- The windows' own commands
+
+namespace {
+
+// Opens a window of each kind, made ready for its commands to send: device 5 with a measurand
+// group, a telecontrol group and a settings group whose values were read, telecontrol permitted; a
+// settings, a measurand and a table value typed, every entry set by hand, the last row chosen,
+// every statistics row chosen.
+QPointer<CMonitorForm> OpenReady(AppRig& rig, int kind) {
+    CDeviceRecord* d = rig.Ready(5);
+    if (!d->FindGroup(1)) {
+        const auto add = [&](std::uint8_t number, const char* title, int groupKind, std::uint8_t type) {
+            CGroupRecord* g = d->AddGroup(number);
+            g->title = title;
+            g->kind = groupKind;
+            CEntryRecord* e = g->AddEntry(static_cast<std::uint16_t>(number | 1 << 8));
+            e->address = d->address;
+            e->description = std::string(title) + "1";
+            e->dataType = type;
+            e->dataSize = 4;
+            e->number = 1;
+            e->actualValue = type == 9 ? "分" : "1.5";
+            e->dimension = "A";
+            e->manualSet = 1;
+        };
+        add(1, "遥测", 1, 7);
+        add(5, "遥控/断路器", 1, 9);
+        add(2, "保护定值", 2, 7);
+        add(9, "统计数据", 3, 7);
+        platform::WritePrivateProfileString("System Config", "YK_PERMIT", "1", rig.app->cfg.File());
+    }
+    CWindowManager& w = rig.app->windows;
+    const std::uint16_t port = rig.app->model.Ports()[0]->key;
+    const std::uint16_t table = rig.app->model.Ports()[0]->Tables()[0]->key;
+    CMonitorForm* form = nullptr;
+    switch (kind) {
+    case kCataWindow:
+        form = w.OpenCatalogue();
+        break;
+    case kLogWindow:
+        form = w.OpenLog(1, d->key);
+        break;
+    case kDebugWindow:
+        form = w.OpenDebug();
+        break;
+    case kCmdWindow:
+        form = w.OpenCommand();
+        break;
+    case kCommWindow:
+        form = w.OpenCommState();
+        break;
+    case kTraceWindow:
+        form = w.OpenTrace(0, 1, d->key);
+        break;
+    case kProcWindow:
+        form = w.OpenProtocol(port);
+        break;
+    case kYaoWindow:
+        form = w.OpenTelecontrol(d->key);
+        break;
+    case kProtWindow:
+        form = w.OpenSettings(d->key);
+        break;
+    case kWaveWindow:
+        form = w.OpenWave(d->key);
+        break;
+    case kTabWindow:
+        form = w.OpenRefTable(table);
+        break;
+    case kInfoWindow:
+        form = w.OpenInfo();
+        break;
+    case kEventWindow:
+        form = w.OpenEvents(d->key);
+        break;
+    case kRmtWindow:
+        form = w.OpenRemoteCmds(d->key);
+        break;
+    case kStatWindow:
+        form = w.OpenStat(d->key);
+        break;
+    default:
+        break;
+    }
+    if (auto* prot = dynamic_cast<CProtForm*>(form)) {
+        prot->GroupValuesArrived(2);
+        prot->CommitEdit(0, "2.5");
+    }
+    if (auto* tab = dynamic_cast<CTabForm*>(form)) {
+        tab->AddRow(d->address, 1 | 1 << 8, "遥测1");
+        tab->RowsComplete();
+        tab->ValuesComplete();
+        if (tab->BeginEdit(0, 6))
+            tab->CommitEdit(0, "2.5");
+    }
+    if (auto* yao = dynamic_cast<CYaoForm*>(form)) {
+        yao->GroupValuesArrived();
+        for (int row = 0; row < yao->List()->rowCount(); ++row)
+            if (yao->BeginEdit(row, 4)) {
+                yao->CommitEdit(row, "2.5");
+                break;
+            }
+    }
+    if (auto* stat = dynamic_cast<CStatForm*>(form))
+        stat->List()->selectAll();
+    else if (form)
+        for (QTableWidget* list : form->findChildren<QTableWidget*>())
+            if (list->rowCount() > 0)
+                list->setCurrentCell(list->rowCount() - 1, 0);
+    return form;
+}
+
+// A command of a window: a button (its index among the window's buttons), or the action of a
+// context menu (the index of the widget that asks for it, and of the action).
+struct WindowCommand {
+    int kind;
+    std::string name;
+    int button = -1;
+    int menuWidget = -1;
+    int action = -1;
+};
+
+std::vector<QWidget*> MenuWidgets(CMonitorForm& form) {
+    std::vector<QWidget*> out;
+    for (QWidget* w : form.findChildren<QWidget*>())
+        if (w->contextMenuPolicy() == Qt::CustomContextMenu)
+            out.push_back(w);
+    return out;
+}
+
+QPoint FirstRow(QWidget* w) {
+    if (auto* list = qobject_cast<QTableWidget*>(w); list && list->rowCount() > 0)
+        return list
+            ->visualItemRect(list->item(list->rowCount() - 1, 0) ? list->item(list->rowCount() - 1, 0)
+                                                                 : nullptr)
+            .center();
+    return {2, 2};
+}
+
+// Every command of every window kind, found in the windows: their buttons and the actions of the
+// context menus they offer.
+std::vector<WindowCommand> EnumerateWindowCommands() {
+    std::vector<WindowCommand> out;
+    for (int kind = 0; kind < kWindowKinds; ++kind) {
+        AppRig rig;
+        rig.Login();
+        QPointer<CMonitorForm> form = OpenReady(rig, kind);
+        EXPECT_NE(form, nullptr) << "window kind " << kind << " not opened";
+        if (!form)
+            continue;
+        const auto buttons = form->findChildren<QPushButton*>();
+        for (int i = 0; i < static_cast<int>(buttons.size()); ++i)
+            out.push_back({kind, buttons[i]->text().toStdString(), i});
+        const auto widgets = MenuWidgets(*form);
+        for (int i = 0; i < static_cast<int>(widgets.size()); ++i) {
+            StormPrompt prompt;
+            std::vector<std::string> actions;
+            prompt.menu = [&](QMenu& m) {
+                for (QAction* a : m.actions())
+                    actions.push_back(a->text().toStdString());
+                return nullptr;
+            };
+            emit widgets[i]->customContextMenuRequested(FirstRow(widgets[i]));
+            for (int a = 0; a < static_cast<int>(actions.size()); ++a)
+                out.push_back({kind, actions[a] + " (menu)", -1, i, a});
+        }
+    }
+    return out;
+}
+
+// Runs a command in a fresh program: the unit dies under its first prompt (storm), or before it
+// (断开连接 before it), or never. What was sent after the window opened, what the prompts said, how many
+// prompts stormed.
+struct CommandRun {
+    std::size_t sent = 0;
+    int storms = 0;
+    std::vector<std::string> texts;
+    bool opened = false;
+};
+
+enum class Death { Never, UnderPrompt, Before };
+
+CommandRun RunWindowCommand(const WindowCommand& c, Death death) {
+    CommandRun run;
+    AppRig rig;
+    rig.Login();
+    QPointer<CMonitorForm> form = OpenReady(rig, c.kind);
+    if (!form)
+        return run;
+    run.opened = true;
+    const auto file = rig.dir.Path() / "chosen.dat";
+    StormPrompt prompt;
+    prompt.answer = NoToRetry;
+    prompt.dialog = [&](QDialog& d) {
+        if (auto* chooser = qobject_cast<QFileDialog*>(&d))
+            chooser->selectFile(QString::fromStdString(file.string()));
+        d.accept();
+        return d.result();
+    };
+    if (death == Death::Before)
+        rig.app->OnDisconnect();
+    rig.Settle();
+    rig.ClearSent();
+    prompt.texts.clear();
+    if (death == Death::UnderPrompt)
+        prompt.storm = [&](const std::string&) { UnitDies(rig); };
+    if (!form)
+        return run;
+    if (c.button >= 0) {
+        const auto buttons = form->findChildren<QPushButton*>();
+        if (c.button < static_cast<int>(buttons.size()) && buttons[c.button]->isEnabled())
+            buttons[c.button]->click();
+    } else {
+        const auto widgets = MenuWidgets(*form);
+        prompt.menu = [&](QMenu& m) {
+            return c.action < static_cast<int>(m.actions().size()) ? m.actions()[c.action] : nullptr;
+        };
+        if (c.menuWidget < static_cast<int>(widgets.size()))
+            emit widgets[c.menuWidget]->customContextMenuRequested(FirstRow(widgets[c.menuWidget]));
+    }
+    rig.Settle();
+    run.sent = rig.transport->sent.size();
+    run.storms = prompt.storms;
+    run.texts = prompt.texts;
+    return run;
+}
+
+} // namespace
+
+// Every command of every window (its buttons and the actions of its context menus, found in the
+// windows) that sends when the link is up is run again twice: with the unit dying under its first
+// prompt (box, dialog, file chooser or menu), and with the link already down. Each time it sends
+// nothing and says that the command was not sent.
+TEST(CommandOutcome, EveryWindowCommandTellsItsOutcomeAcrossADrop) {
+    const std::vector<WindowCommand> commands = EnumerateWindowCommands();
+    ASSERT_GT(commands.size(), 20u);
+    std::vector<std::string> senders;
+    for (const WindowCommand& c : commands) {
+        const std::string name = std::to_string(c.kind) + ":" + c.name;
+        const CommandRun clean = RunWindowCommand(c, Death::Never);
+        ASSERT_TRUE(clean.opened) << name;
+        if (clean.sent == 0)
+            continue;
+        EXPECT_FALSE(ToldNotSent(clean.texts)) << name;
+        const CommandRun under = RunWindowCommand(c, Death::UnderPrompt);
+        if (under.storms > 0) {
+            EXPECT_EQ(under.sent, 0u) << name << " (under its prompt)";
+            EXPECT_TRUE(ToldNotSent(under.texts)) << name << " (under its prompt)";
+        }
+        const CommandRun before = RunWindowCommand(c, Death::Before);
+        EXPECT_EQ(before.sent, 0u) << name << " (link down)";
+        EXPECT_TRUE(ToldNotSent(before.texts)) << name << " (link down)";
+        senders.push_back(name + (under.storms > 0 ? " (stormed)" : ""));
+    }
+    for (const std::string& s : senders)
+        std::cout << "[ window command ] " << s << "\n";
+    EXPECT_GE(senders.size(), 8u);
 }

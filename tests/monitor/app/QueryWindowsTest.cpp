@@ -9,9 +9,11 @@
 #include "platform/FileFaults.h"
 #include "platform/Gbk.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -475,4 +477,51 @@ TEST(StatWindowTest, AQueryCutByAReconnectIsTold) {
     EXPECT_TRUE(stat->WaitLabel()->isHidden());
     rig.Settle();
     EXPECT_EQ(rig.prompts.Texts(), std::vector<std::string>{text::CommandNotSent("统计数据召唤")});
+}
+
+// 断开连接 ends every wait shown for the unit's answer: the history windows' queries at opening,
+// the statistics query and the catalogue listing, found as every label that says it is querying.
+// The queries stay in flight, to be told as unanswered when the link is made again.
+TEST(StatWindowTest, EveryQueryingWaitEndsWhenTheLinkGoesDown) {
+    AppRig rig;
+    rig.Login();
+    CDeviceRecord* d = rig.Ready(5);
+    AddStatGroup(d, 2);
+    const std::uint16_t key = d->key;
+    const auto file = rig.dir.Path() / "t.dat";
+    rig.OnDialog([&file](QDialog& dlg) {
+        dynamic_cast<QFileDialog&>(dlg).selectFile(QString::fromStdString(file.string()));
+        return static_cast<int>(QDialog::Accepted);
+    });
+    std::vector<QPointer<CMonitorForm>> forms = {
+        rig.app->windows.OpenEvents(key), rig.app->windows.OpenRemoteCmds(key),
+        rig.app->windows.OpenWave(key), rig.app->windows.OpenStat(key), rig.app->windows.OpenCatalogue()};
+    auto* stat = dynamic_cast<CStatForm*>(forms[3].data());
+    ASSERT_NE(stat, nullptr);
+    stat->List()->selectAll();
+    stat->Query();
+    ASSERT_TRUE(stat->Querying());
+    const auto shownWaits = [] {
+        std::vector<std::string> shown;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* label = qobject_cast<QLabel*>(w);
+                label && label->text() == QString::fromUtf8(text::kQuerying) && !label->isHidden())
+                shown.push_back(label->parentWidget()->objectName().toStdString());
+        return shown;
+    };
+    EXPECT_GE(shownWaits().size(), 4u);
+    std::vector<std::string> inFlight;
+    for (const auto& f : forms) {
+        ASSERT_NE(f, nullptr);
+        if (!f->CommandInFlight().empty())
+            inFlight.push_back(f->CommandInFlight());
+    }
+    rig.app->OnDisconnect();
+    EXPECT_EQ(shownWaits(), std::vector<std::string>{});
+    for (const auto& f : forms) {
+        ASSERT_NE(f, nullptr);
+        if (!f->CommandInFlight().empty())
+            inFlight.erase(std::find(inFlight.begin(), inFlight.end(), f->CommandInFlight()));
+    }
+    EXPECT_EQ(inFlight, std::vector<std::string>{});
 }
