@@ -149,32 +149,37 @@ SweepResult RunFaultSweep(const SweepRoad& road) {
             std::ostringstream what;
             what << "call " << k << " (" << platform::FileStepName(call.step) << " " << call.path.string()
                  << ", " << std::strerror(error) << "): ";
-            if (failed == 0) {
-                // The road took another way before call k: nothing was failed, nothing to check.
-                ++result.succeeded;
-                continue;
-            }
-            if (outcome.succeeded) {
-                const std::string broken = road.whole ? road.whole() : std::string();
-                if (broken.empty())
-                    ++result.succeeded;
-                else
-                    result.faults.push_back(what.str() + "success, but " + broken);
-                continue;
-            }
-            std::vector<std::string> lost;
-            for (std::size_t i = 0; i < road.kept.size(); ++i)
-                for (const std::string& name : LostFiles(before[i], SnapshotTree(road.kept[i])))
-                    lost.push_back((road.kept[i] / name).string());
-            if (!outcome.told)
-                result.faults.push_back(what.str() + "failed without a word");
-            else if (!lost.empty())
-                result.faults.push_back(what.str() + "told, but lost " + lost.front());
-            else
-                ++result.told;
+            JudgeSweepRun(road, outcome, failed, what.str(), before, result);
         }
     }
     return result;
+}
+
+void JudgeSweepRun(const SweepRoad& road, const RoadOutcome& outcome, int failed, const std::string& what,
+                   const std::vector<TreeBytes>& before, SweepResult& result) {
+    if (failed == 0) {
+        // The road took another way before the call: nothing was failed, nothing to check.
+        ++result.succeeded;
+        return;
+    }
+    if (outcome.succeeded) {
+        const std::string broken = road.whole ? road.whole() : std::string();
+        if (broken.empty())
+            ++result.succeeded;
+        else
+            result.faults.push_back(what + "success, but " + broken);
+        return;
+    }
+    std::vector<std::string> lost;
+    for (std::size_t i = 0; i < road.kept.size(); ++i)
+        for (const std::string& name : LostFiles(before[i], SnapshotTree(road.kept[i])))
+            lost.push_back((road.kept[i] / name).string());
+    if (!outcome.told)
+        result.faults.push_back(what + "failed without a word");
+    else if (!lost.empty())
+        result.faults.push_back(what + "told, but lost " + lost.front());
+    else
+        ++result.told;
 }
 
 } // namespace testsupport

@@ -56,4 +56,11 @@ std::vector<int> SweepErrors(platform::FileStep step);
 
 SweepResult RunFaultSweep(const SweepRoad& road);
 
+// Judges one run of a sweep in which failed calls were made to fail (what names the failed call):
+// counted as succeeded or told into result, or recorded as a fault when the road reported success
+// with a result that is not whole, failed without a word, or lost a file of road.kept (before: their
+// snapshots before the run).
+void JudgeSweepRun(const SweepRoad& road, const RoadOutcome& outcome, int failed, const std::string& what,
+                   const std::vector<TreeBytes>& before, SweepResult& result);
+
 } // namespace testsupport

@@ -52,28 +52,7 @@ SweepResult RunEdgeSweep(const SweepRoad& road) {
                 std::ostringstream what;
                 what << "call " << k << " (" << log[static_cast<std::size_t>(k - 1)] << ", "
                      << std::strerror(error) << (once ? ", once" : ", for good") << "): ";
-                if (failed == 0) {
-                    ++result.succeeded;
-                    continue;
-                }
-                if (outcome.succeeded) {
-                    const std::string broken = road.whole ? road.whole() : std::string();
-                    if (broken.empty())
-                        ++result.succeeded;
-                    else
-                        result.faults.push_back(what.str() + "success, but " + broken);
-                    continue;
-                }
-                std::vector<std::string> lost;
-                for (std::size_t i = 0; i < road.kept.size(); ++i)
-                    for (const std::string& name : LostFiles(before[i], SnapshotTree(road.kept[i])))
-                        lost.push_back((road.kept[i] / name).string());
-                if (!outcome.told)
-                    result.faults.push_back(what.str() + "failed without a word");
-                else if (!lost.empty())
-                    result.faults.push_back(what.str() + "told, but lost " + lost.front());
-                else
-                    ++result.told;
+                JudgeSweepRun(road, outcome, failed, what.str(), before, result);
             }
         }
     }
