@@ -1372,7 +1372,8 @@ TEST(DbSheet, TheRefusedSixtyFourthValueIsNotShownOnItsRow) {
 namespace {
 
 // What can arrive while a prompt of a grid is open.
-enum class Storm { Reorder, Shrink, EntryGone, DropAndReconnect, TimeOut, SheetClosed };
+// Dropped (the link goes and stays down) is a storm of the reference-table page only.
+enum class Storm { Reorder, Shrink, EntryGone, DropAndReconnect, Dropped, TimeOut, SheetClosed };
 constexpr Storm kStorms[] = {Storm::Reorder,          Storm::Shrink,  Storm::EntryGone,
                              Storm::DropAndReconnect, Storm::TimeOut, Storm::SheetClosed};
 
@@ -1386,6 +1387,8 @@ const char* Name(Storm s) {
         return "the entry gone";
     case Storm::DropAndReconnect:
         return "link dropped and made again";
+    case Storm::Dropped:
+        return "link dropped";
     case Storm::TimeOut:
         return "time-outs";
     default:
@@ -1412,6 +1415,7 @@ void RunStorm(DbRig& rig, Storm s, const std::string& entry) {
         rig.sheet->FillLists();
         break;
     case Storm::DropAndReconnect:
+    case Storm::Dropped:
         rig.Drop();
         break;
     case Storm::TimeOut:
@@ -1717,59 +1721,38 @@ struct TabStormRig : TabRig {
 };
 
 // What can arrive while a prompt of the table's page is open.
-enum class TabStorm { Reorder, Shrink, EntryGone, DropAndReconnect, Dropped, TimeOut, SheetClosed };
-constexpr TabStorm kTabStorms[] = {TabStorm::Reorder,          TabStorm::Shrink,  TabStorm::EntryGone,
-                                   TabStorm::DropAndReconnect, TabStorm::Dropped, TabStorm::TimeOut,
-                                   TabStorm::SheetClosed};
+constexpr Storm kTabStorms[] = {Storm::Reorder, Storm::Shrink,  Storm::EntryGone,  Storm::DropAndReconnect,
+                                Storm::Dropped, Storm::TimeOut, Storm::SheetClosed};
 
-const char* Name(TabStorm s) {
-    switch (s) {
-    case TabStorm::Reorder:
-        return "rows reordered";
-    case TabStorm::Shrink:
-        return "another entry gone";
-    case TabStorm::EntryGone:
-        return "the entry gone";
-    case TabStorm::DropAndReconnect:
-        return "link dropped and made again";
-    case TabStorm::Dropped:
-        return "link dropped";
-    case TabStorm::TimeOut:
-        return "time-outs";
-    default:
-        return "sheet closed";
-    }
-}
-
-void RunTabStorm(TabStormRig& rig, TabStorm s, const std::string& entry) {
+void RunTabStorm(TabStormRig& rig, Storm s, const std::string& entry) {
     auto& entries = rig.app->Data().m_tabEntries;
     switch (s) {
-    case TabStorm::Reorder:
+    case Storm::Reorder:
         std::reverse(entries.begin(), entries.end());
         rig.sheet->FillList();
         break;
-    case TabStorm::Shrink:
+    case Storm::Shrink:
         entries.erase(std::find_if(entries.begin(), entries.end(),
                                    [&](const CTabEntry& e) { return e.m_name != entry; }));
         rig.sheet->FillList();
         break;
-    case TabStorm::EntryGone:
+    case Storm::EntryGone:
         entries.erase(std::find_if(entries.begin(), entries.end(),
                                    [&](const CTabEntry& e) { return e.m_name == entry; }));
         rig.sheet->FillList();
         break;
-    case TabStorm::DropAndReconnect:
-    case TabStorm::Dropped:
+    case Storm::DropAndReconnect:
+    case Storm::Dropped:
         rig.transport->events->OnPeerClosed();
         rig.transport->RunPosted();
-        if (s == TabStorm::DropAndReconnect)
+        if (s == Storm::DropAndReconnect)
             rig.app->OnConnect();
         break;
-    case TabStorm::TimeOut:
+    case Storm::TimeOut:
         for (int id : {kTimerTabSet, kTimerTabCancel})
             rig.Frame().OnTimer(id);
         break;
-    case TabStorm::SheetClosed:
+    case Storm::SheetClosed:
         rig.sheet->CloseMonitor();
         break;
     }
@@ -1808,7 +1791,7 @@ void CheckOutcome(TabStormRig& rig, std::size_t sentBefore, int timer, const std
 TEST(PromptStorm, EveryPromptOfTheReferenceTablePageHoldsItsEntryAcrossEveryStorm) {
     int prompts = 0;
     const std::string entry = "Ia";
-    for (TabStorm storm : kTabStorms) {
+    for (Storm storm : kTabStorms) {
         const std::string where = std::string("table page, ") + Name(storm);
         // The float question, answered Yes, then 人工置数.
         {
@@ -1890,11 +1873,11 @@ TEST(PromptStorm, EveryPromptOfTheReferenceTablePageHoldsItsEntryAcrossEveryStor
             EXPECT_EQ(prompt.storms, 1) << where;
             const std::string what = where + (action == 1 ? ", 还原本条目" : ", 取消人工置数");
             if (action == 1) {
-                if (list && storm != TabStorm::EntryGone && rig.Open()) {
+                if (list && storm != Storm::EntryGone && rig.Open()) {
                     for (const CPendingValue& p : rig.Page().Pending().Items())
                         EXPECT_NE(p.m_newValue, 7) << what;
                 }
-            } else if (storm == TabStorm::EntryGone || storm == TabStorm::SheetClosed) {
+            } else if (storm == Storm::EntryGone || storm == Storm::SheetClosed) {
                 EXPECT_EQ(rig.Bodies().size(), afterStorm) << what; // the entry is no longer shown
             } else {
                 CheckOutcome(rig, before, kTimerTabCancel, "取消人工置数", what);
