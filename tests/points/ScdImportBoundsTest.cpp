@@ -12,6 +12,7 @@
 #include "projectmodel/ProjectContext.h"
 #include "projectmodel/ScdCacheBound.h"
 #include "projectmodel/TextHelpers.h"
+#include "tests/points/ScdFileFixture.h"
 #include "tests/support/CpuTime.h"
 #include "tests/support/PromptRecorder.h"
 #include "tests/support/TestFiles.h"
@@ -32,24 +33,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ScdImportBounds : public ::testing::Test {
+class ScdImportBounds : public scdtest::ScdFileFixture {
 protected:
-    void SetUp() override {
-        CProjectContext::Reset();
-        CProjectContext::Instance().SetLibraryFolder(tmp.Path());
-    }
-    void TearDown() override { CProjectContext::Reset(); }
-
-    // Writes the text as an SCD file and loads it.
-    int Load(CConfigDoc& doc, CSCDImport& import, const std::string& text) {
-        const fs::path scd = tmp / "bounds.scd";
-        testsupport::WriteBytes(scd, text);
-        prompts.Clear();
-        return import.LoadSCDFile(doc, scd.string());
-    }
-
-    testsupport::TempDir tmp;
-    testsupport::PromptRecorder prompts;
+    ScdImportBounds() : ScdFileFixture("bounds.scd") {}
 };
 
 // One IED "R" reached through an MMS subnetwork, its logical device "LD" holding lns, and the

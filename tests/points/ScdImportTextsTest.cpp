@@ -4,6 +4,7 @@
 #include "projectmodel/ConfigDoc.h"
 #include "projectmodel/InfoModel.h"
 #include "projectmodel/ProjectContext.h"
+#include "tests/points/ScdFileFixture.h"
 #include "tests/support/PromptRecorder.h"
 #include "tests/support/TestFiles.h"
 
@@ -24,23 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ScdImportTexts : public ::testing::Test {
+class ScdImportTexts : public scdtest::ScdFileFixture {
 protected:
-    void SetUp() override {
-        CProjectContext::Reset();
-        CProjectContext::Instance().SetLibraryFolder(tmp.Path());
-    }
-    void TearDown() override { CProjectContext::Reset(); }
-
-    int Load(CConfigDoc& doc, CSCDImport& import, const std::string& text) {
-        const fs::path scd = tmp / "texts.scd";
-        testsupport::WriteBytes(scd, text);
-        prompts.Clear();
-        return import.LoadSCDFile(doc, scd.string());
-    }
-
-    testsupport::TempDir tmp;
-    testsupport::PromptRecorder prompts;
+    ScdImportTexts() : ScdFileFixture("texts.scd") {}
 };
 
 // A Chinese description of `characters` characters.
