@@ -157,6 +157,17 @@ inline QPushButton* OkButton(QDialog& d) {
     return nullptr;
 }
 
+// Types text into target key by key; a character beyond ASCII comes as the text of a key, as an
+// input method sends it.
+inline void TypeKeys(QWidget* target, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(target, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 // Types `text` over what the field holds, as keys, and leaves the field; then, unless Enter has
 // ended the dialog, presses OK. Returns what the field showed once typed.
 inline QString TypeAndLeave(QDialog& d, QWidget* field, const QString& text, Leave leave) {
@@ -169,17 +180,9 @@ inline QString TypeAndLeave(QDialog& d, QWidget* field, const QString& text, Lea
         edit->selectAll();
     QWidget* target = edit ? static_cast<QWidget*>(edit) : field;
     QTest::keyClick(target, Qt::Key_Delete);
-    if (auto* spin = qobject_cast<QAbstractSpinBox*>(field); spin && edit)
+    if (edit)
         edit->clear();
-    else if (edit)
-        edit->clear();
-    // Key by key; a character beyond ASCII comes as the text of a key, as an input method sends it.
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(target, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
+    TypeKeys(target, text);
     const QString typed = Shown(field);
     if (leave == Leave::kEnter) {
         QTest::keyClick(target, Qt::Key_Return);
@@ -215,12 +218,7 @@ inline QString TypeAndLeaveForm(QWidget& form, QWidget* field, const QString& te
     QWidget* target = edit ? static_cast<QWidget*>(edit) : field;
     if (edit)
         edit->clear();
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(target, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
+    TypeKeys(target, text);
     const QString typed = Shown(field);
     if (leave == Leave::kEnter) {
         QTest::keyClick(target, Qt::Key_Return);
