@@ -155,9 +155,10 @@ const Entry* FindEntry(const Section& s, std::string_view key) {
     return nullptr;
 }
 
-const Entry* Lookup(std::string_view section, std::string_view key, const std::filesystem::path& file) {
+const Entry* Lookup(std::string_view section, std::string_view key, const std::filesystem::path& file,
+                    int* error = nullptr) {
     static thread_local std::shared_ptr<const Parsed> keepAlive;
-    keepAlive = Load(file);
+    keepAlive = Load(file, error);
     if (!keepAlive)
         return nullptr;
     const Section* s = FindSection(*keepAlive, section);
@@ -352,6 +353,15 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
     const Entry* e = Lookup(section, key, file);
     std::string value = e ? e->value : TrimRight(def);
     return TruncateGbk(value, size - 1);
+}
+
+std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view def,
+                                    std::size_t size, const std::filesystem::path& file, int& error) {
+    int failed = 0;
+    const Entry* e = Lookup(section, key, file, &failed);
+    error = failed == ENOENT ? 0 : failed;
+    std::string value = e ? e->value : TrimRight(def);
+    return TruncateGbk(value, size == 0 ? 0 : size - 1);
 }
 
 int GetPrivateProfileInt(std::string_view section, std::string_view key, int def,

@@ -16,6 +16,11 @@ namespace platform {
 std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view def,
                                     std::size_t size, const std::filesystem::path& file);
 
+// As above; error is 0, or the errno of a file that is there but could not be read (def is then
+// what it gives, and is not what the file holds). A file not there (ENOENT) is no error.
+std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view def,
+                                    std::size_t size, const std::filesystem::path& file, int& error);
+
 // The leading integer of the value (blanks, sign, decimal digits; 0 when there are none);
 // def when the key or the file is missing or the value is empty.
 int GetPrivateProfileInt(std::string_view section, std::string_view key, int def,

@@ -38,7 +38,7 @@ CDeviceLink::CDeviceLink(std::unique_ptr<unitlink::ILinkTransport> transport, IQ
                          CQuorvexData* data, const std::filesystem::path& settingsFile)
     : transport_(std::move(transport)), shell_(shell), data_(data), logs_(data->SavFolder()),
       dispatcher_(std::make_unique<CAnswerDispatcher>(*this)),
-      handler_(std::make_unique<CIec103Handler>(*this)), address_(ReadAddress(settingsFile)) {
+      handler_(std::make_unique<CIec103Handler>(*this)), address_(ReadAddress(settingsFile, settingsError_)) {
     transport_->SetEvents(this);
     // A log that cannot be written is told after the frame in progress, by a box that holds
     // nothing of the link.
@@ -55,8 +55,8 @@ CDeviceLink::~CDeviceLink() {
     transport_->SetEvents(nullptr);
 }
 
-std::string CDeviceLink::ReadAddress(const std::filesystem::path& settingsFile) {
-    return ReadUnitAddress(settingsFile, kDefaultAddress);
+std::string CDeviceLink::ReadAddress(const std::filesystem::path& settingsFile, int& error) {
+    return ReadUnitAddress(settingsFile, kDefaultAddress, error);
 }
 
 void CDeviceLink::SetAddress(const std::string& address, int port) {

@@ -58,7 +58,11 @@ public:
     CDeviceLink(const CDeviceLink&) = delete;
     CDeviceLink& operator=(const CDeviceLink&) = delete;
 
-    static std::string ReadAddress(const std::filesystem::path& settingsFile);
+    // error: as quorvex::ReadUnitAddress.
+    static std::string ReadAddress(const std::filesystem::path& settingsFile, int& error);
+    // 0, or the errno of the settings file that the constructor could not read (its address is
+    // then the default).
+    int SettingsReadError() const { return settingsError_; }
 
     void SetAddress(const std::string& address, int port);
     const std::string& Address() const { return address_; }
@@ -166,6 +170,7 @@ private:
     // Bytes in front of a frame start are skipped up to the next header, so an answer behind junk
     // is still taken.
     unitlink::CFrameCutter cutter_{kRingSize, kRingSize, unitlink::CFrameCutter::Start::SearchSync};
+    int settingsError_ = 0;
     std::string address_;
     int port_ = kDefaultPort;
     std::string transferName_;

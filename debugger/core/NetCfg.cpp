@@ -1,6 +1,7 @@
 #include "debugger/core/NetCfg.h"
 
 #include "platform/Profile.h"
+#include "platform/Prompt.h"
 #include "platform/Text.h"
 
 namespace quorvex {
@@ -11,20 +12,28 @@ constexpr const char* kSection = "TCP Config";
 
 } // namespace
 
-std::string ReadUnitAddress(const std::filesystem::path& settingsFile, const std::string& defaultAddress) {
-    return platform::GetPrivateProfileString(kSection, "IP_ADDR", defaultAddress, 31, settingsFile);
+std::string ReadUnitAddress(const std::filesystem::path& settingsFile, const std::string& defaultAddress,
+                            int& error) {
+    return platform::GetPrivateProfileString(kSection, "IP_ADDR", defaultAddress, 31, settingsFile, error);
+}
+
+bool TellUnreadSettings(const std::filesystem::path& settingsFile, int error) {
+    if (error == 0)
+        return false;
+    platform::MessageBox(platform::SettingsUnreadText(settingsFile, error), {}, platform::Icon::Warning);
+    return true;
 }
 
 bool WriteUnitAddress(const std::filesystem::path& settingsFile, const std::string& address) {
     return platform::WritePrivateProfileString(kSection, "IP_ADDR", address, settingsFile);
 }
 
-std::string CNetCfg::UnitIpText() const {
-    return platform::GetPrivateProfileString(kSection, "MAST_IP", kDefaultUnitIp, 30, file_.string());
+std::string CNetCfg::UnitIpText(int& error) const {
+    return platform::GetPrivateProfileString(kSection, "MAST_IP", kDefaultUnitIp, 30, file_, error);
 }
 
-std::string CNetCfg::DestIpText() const {
-    return platform::GetPrivateProfileString(kSection, "DEST_IP", kDefaultDestIp, 30, file_.string());
+std::string CNetCfg::DestIpText(int& error) const {
+    return platform::GetPrivateProfileString(kSection, "DEST_IP", kDefaultDestIp, 30, file_, error);
 }
 
 bool CNetCfg::Save(std::uint32_t unitIp, std::uint32_t destIp) const {

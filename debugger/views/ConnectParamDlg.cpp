@@ -49,7 +49,9 @@ CConnectParamDlg::CConnectParamDlg(std::filesystem::path settingsFile, QWidget* 
 }
 
 void CConnectParamDlg::Load(int port) {
-    m_addressEdit->setText(Qs(CDeviceLink::ReadAddress(settingsFile_)));
+    int error = 0;
+    m_addressEdit->setText(Qs(CDeviceLink::ReadAddress(settingsFile_, error)));
+    TellUnreadSettings(settingsFile_, error);
     m_portEdit->setText(QString::number(port));
 }
 

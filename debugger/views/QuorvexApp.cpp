@@ -1,6 +1,7 @@
 // The application: start-up, exit, rights, command dispatch, the sheet registry and main-frame calls.
 #include "debugger/views/QuorvexApp.h"
 
+#include "debugger/core/NetCfg.h"
 #include "debugger/views/CommStatusDlg.h"
 #include "debugger/views/ConnectParamDlg.h"
 #include "debugger/views/EventWindows.h"
@@ -62,14 +63,10 @@ bool CQuorvexApp::InitInstance(const std::string& userName, const std::string& c
     data_.m_loginKey = LoginKeyFromCommandLine(commandLine);
     frame_ = std::make_unique<CMainFrame>(*this);
     frame_->showMaximized();
-    // The unit's address is read from the settings file: defaults taken for a file that could not
-    // be read would pass for what it holds.
-    if (settingsError_ == 0)
-        settingsError_ = platform::ProfileReadError(settingsFile_);
-    if (settingsError_ != 0)
-        platform::MessageBox(platform::SettingsUnreadText(settingsFile_, settingsError_), {},
-                             platform::Icon::Warning);
+    // The link reads the unit's address from the settings file: defaults taken for a file that
+    // could not be read (or found) would pass for what it holds.
     NewLink();
+    TellUnreadSettings(settingsFile_, settingsError_ ? settingsError_ : link_->SettingsReadError());
     if (startWorker) {
         worker_ = std::make_unique<CNetMagThread>([this] { return link_.get(); }, platform::RunOnUiThread);
         if (!worker_->Start()) {

@@ -1,6 +1,8 @@
 // The commands that open monitor windows, lists and sheets, and the calls that fill them.
 #include "debugger/views/QuorvexApp.h"
 
+#include "debugger/core/NetCfg.h"
+
 #include "debugger/views/CommStatusDlg.h"
 #include "debugger/views/EventWindows.h"
 #include "debugger/views/MainFrame.h"
@@ -226,7 +228,9 @@ void CQuorvexApp::OnNetMonitor() {
         NoBoard();
         return;
     }
-    CNetMonitorDlg dlg(data_.m_boards, data_.SavFolder() / "NetCfg.ini", frame_.get());
+    const std::filesystem::path settings = data_.SavFolder() / "NetCfg.ini";
+    CNetMonitorDlg dlg(data_.m_boards, settings, frame_.get());
+    TellUnreadSettings(settings, dlg.m_settingsError);
     if (platform::RunDialog(dlg) != QDialog::Accepted || !LinkStillUp(dlg.m_board))
         return;
     CComDataDoc doc;

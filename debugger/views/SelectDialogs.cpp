@@ -255,8 +255,11 @@ CPortMonitorDlg::CPortMonitorDlg(const CUnitBoardArray& boards, QWidget* parent,
         form->addRow("通讯装置IP", m_unitEdit);
         form->addRow("目的IP", m_destEdit);
         const CNetCfg settings(netCfg_);
-        m_unitEdit->setText(Qs(settings.UnitIpText()));
-        m_destEdit->setText(Qs(settings.DestIpText()));
+        int destError = 0;
+        m_unitEdit->setText(Qs(settings.UnitIpText(m_settingsError)));
+        m_destEdit->setText(Qs(settings.DestIpText(destError)));
+        if (m_settingsError == 0)
+            m_settingsError = destError;
         m_device = 0xFFFF;
     }
     layout->addLayout(form);

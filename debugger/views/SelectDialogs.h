@@ -93,6 +93,9 @@ public:
     int m_messageType = 2;
     std::uint32_t m_unitIp = 0;
     std::uint32_t m_destIp = 0;
+    // 0, or the errno of the address file that could not be read (the addresses shown are then
+    // the defaults): told by the caller before the dialog runs.
+    int m_settingsError = 0;
 
     QComboBox* m_boardCombo;
     QComboBox* m_portCombo;

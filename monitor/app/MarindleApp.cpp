@@ -77,12 +77,12 @@ void CMarindleApp::BuildFrame(bool show) {
         if (start_)
             start_->raise();
     }
-    // Defaults taken for a settings file that could not be read would pass for what it holds:
-    // the address shown and used, the frame filters, the telecontrol permission.
-    if (const int error = cfg.ReadError(); error != 0)
-        platform::MessageBox(platform::SettingsUnreadText(cfg.File(), error), {}, platform::Icon::Warning);
-    const std::string address = cfg.IpAddress();
-    link.SetAddress(address, cfg.Port());
+    // Defaults taken for a settings file that could not be read would pass for what it holds.
+    int addressError = 0;
+    int portError = 0;
+    const std::string address = cfg.IpAddress(addressError);
+    link.SetAddress(address, cfg.Port(portError));
+    cfg.TellUnreadable(addressError ? addressError : portError);
     frame_->SetAddressText(address);
     if (const char* e = std::getenv("QXM_SOFT_TOOL"))
         edition = std::string(e).substr(0, 30);
@@ -107,7 +107,13 @@ bool CMarindleApp::CheckRight(int right) {
 void CMarindleApp::OnCommParams() {
     CCommParamDlg* dlg = &ParamDialog();
     // The port last taken stays until the user types another.
-    dlg->Prepare(cfg.IpAddress(), link.Port() > 0 ? link.Port() : cfg.Port());
+    int addressError = 0;
+    int portError = 0;
+    const std::string stored = cfg.IpAddress(addressError);
+    const int port = link.Port() > 0 ? link.Port() : cfg.Port(portError);
+    // The dialog then shows the defaults, which the file may not hold.
+    cfg.TellUnreadable(addressError ? addressError : portError);
+    dlg->Prepare(stored, port);
     const int result = platform::RunDialog(*dlg);
     if (result != QDialog::Accepted && result != CCommParamDlg::kConnect)
         return;

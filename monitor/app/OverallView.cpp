@@ -261,7 +261,10 @@ void COverallView::OnFrameProperties(QTreeWidgetItem* item) {
     // No record is kept across the dialog: a reconnect meanwhile empties the model.
     const bool network = port->kind == CPortRecord::kNetwork;
     port = nullptr;
-    FrameSettings s = app_.cfg.FrameFilters();
+    int error = 0;
+    FrameSettings s = app_.cfg.FrameFilters(error);
+    // The dialog then shows the defaults; the file, unreadable, is not written over (see below).
+    app_.cfg.TellUnreadable(error);
     CFramePropDlg dlg(true, network, s, this);
     if (platform::RunDialog(dlg) != QDialog::Accepted)
         return;

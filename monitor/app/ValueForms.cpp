@@ -496,8 +496,14 @@ void CYaoForm::OneValueArrived(std::uint16_t entryKey, const std::string& text) 
 
 std::unique_ptr<QMenu> CYaoForm::BuildContextMenu(int row) {
     if (row < 0 || row >= static_cast<int>(rows_.size()) ||
-        rows_[row].groupTitle.find("遥控") == std::string::npos || !app_.cfg.TelecontrolPermitted())
+        rows_[row].groupTitle.find("遥控") == std::string::npos)
         return nullptr;
+    // A permission that cannot be read is none, and told: the rows may change under the box.
+    int error = 0;
+    if (!app_.cfg.TelecontrolPermitted(error)) {
+        app_.cfg.TellUnreadable(error);
+        return nullptr;
+    }
     auto menu = std::make_unique<QMenu>(Qs("遥控"));
     AddMenuCommand(*menu, "遥控", kCmdTelecontrol, "遥控", [this] { Telecontrol(); });
     return menu;

@@ -3,6 +3,7 @@
 #include "monitor/core/DevTime.h"
 #include "platform/FileFaults.h"
 #include "platform/Profile.h"
+#include "platform/Prompt.h"
 #include "platform/Text.h"
 #include "unitlink/PortNumber.h"
 
@@ -15,19 +16,28 @@ namespace marindle {
 namespace {
 constexpr const char* kTcp = "TCP Config";
 constexpr int kValueSize = 30;
+
+// One value of the file; error keeps the first failure of the reads that share it.
+std::string Value(const char* section, const char* key, const char* def, const std::filesystem::path& file,
+                  int& error) {
+    int failed = 0;
+    std::string value = platform::GetPrivateProfileString(section, key, def, kValueSize, file, failed);
+    if (error == 0)
+        error = failed;
+    return value;
+}
+
 } // namespace
 
-std::string CNetCfg::IpAddress() const {
-    return platform::GetPrivateProfileString(kTcp, "IP_ADDR", "0.0.0.0", kValueSize, File());
+std::string CNetCfg::IpAddress(int& error) const {
+    error = 0;
+    return Value(kTcp, "IP_ADDR", "0.0.0.0", File(), error);
 }
 
-int CNetCfg::ReadError() const {
-    return platform::ProfileReadError(File());
-}
-
-int CNetCfg::Port() const {
+int CNetCfg::Port(int& error) const {
+    error = 0;
     int port = 0;
-    const std::string text = platform::GetPrivateProfileString(kTcp, "PORT", "", kValueSize, File());
+    const std::string text = Value(kTcp, "PORT", "", File(), error);
     return unitlink::ParsePortNumber(platform::Trim(text), port) ? port : kDefaultPort;
 }
 
@@ -37,11 +47,10 @@ bool CNetCfg::SetAddress(const std::string& address, int port) const {
                                                 File());
 }
 
-FrameSettings CNetCfg::FrameFilters() const {
+FrameSettings CNetCfg::FrameFilters(int& error) const {
+    error = 0;
     FrameSettings s;
-    auto text = [&](const char* key, const char* def) {
-        return platform::GetPrivateProfileString(kTcp, key, def, kValueSize, File());
-    };
+    auto text = [&](const char* key, const char* def) { return Value(kTcp, key, def, File(), error); };
     s.devIpFilter = platform::AtoI(text("IF_DEV_IP", "0"));
     s.deviceIp = ParseIpAddress(text("DEV_IP", "0.0.0.0"));
     s.destIpFilter = platform::AtoI(text("IF_DEST_IP", "0"));
@@ -64,9 +73,16 @@ bool CNetCfg::SetFrameFilters(const FrameSettings& s) const {
                                                 f);
 }
 
-bool CNetCfg::TelecontrolPermitted() const {
-    return platform::AtoI(
-               platform::GetPrivateProfileString("System Config", "YK_PERMIT", "0", kValueSize, File())) != 0;
+bool CNetCfg::TelecontrolPermitted(int& error) const {
+    error = 0;
+    return platform::AtoI(Value("System Config", "YK_PERMIT", "0", File(), error)) != 0;
+}
+
+bool CNetCfg::TellUnreadable(int error) const {
+    if (error == 0)
+        return false;
+    platform::MessageBox(platform::SettingsUnreadText(File(), error), {}, platform::Icon::Warning);
+    return true;
 }
 
 std::uint16_t ParseLoginKey(std::string_view commandLine) {

@@ -30,24 +30,27 @@ public:
     std::filesystem::path File() const { return SavFolder() / "NetCfg.dbg"; }
     const std::filesystem::path& ProgramFolder() const { return folder_; }
 
-    // 0, or the errno of a file that is there but cannot be read (ENOENT, a file not there, is
-    // no failure): its reads would give their defaults, which must not pass for what it holds.
-    int ReadError() const;
+    // The reads below give their defaults for a file that is there but cannot be read, and then set
+    // error to its errno (else 0; ENOENT, a file not there, is no failure): the defaults must not
+    // pass for what the file holds, so the caller tells it (TellUnreadable).
     // "IP_ADDR" of "TCP Config" ("0.0.0.0" when absent).
-    std::string IpAddress() const;
+    std::string IpAddress(int& error) const;
     // "PORT" of "TCP Config": the port last taken; kDefaultPort for a file without it (or with a
     // value that is no port).
-    int Port() const;
+    int Port(int& error) const;
     static constexpr int kDefaultPort = 7001;
     // Stores the address and the port in one replacement of the file. False when it could not be
     // written (it is then as it was).
     bool SetAddress(const std::string& address, int port) const;
     // The three filter flags and addresses as stored; the other values keep their defaults.
-    FrameSettings FrameFilters() const;
+    FrameSettings FrameFilters(int& error) const;
     // False when a value could not be written (those before it were).
     bool SetFrameFilters(const FrameSettings& s) const;
     // "YK_PERMIT" of "System Config" converts to a number other than 0.
-    bool TelecontrolPermitted() const;
+    bool TelecontrolPermitted(int& error) const;
+    // Tells a read's error (when not 0) with the warning of an unreadable settings file; true when
+    // it told one.
+    bool TellUnreadable(int error) const;
 
 private:
     std::filesystem::path folder_;

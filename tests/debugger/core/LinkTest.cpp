@@ -58,13 +58,14 @@ Bytes PortInfo() {
 
 TEST(DeviceLinkTest, AddressComesFromTheSettingsFile) {
     testsupport::TempDir dir;
-    EXPECT_EQ(CDeviceLink::ReadAddress(dir / "CFG_TOOL.INI"), CDeviceLink::kDefaultAddress);
+    int error = 0;
+    EXPECT_EQ(CDeviceLink::ReadAddress(dir / "CFG_TOOL.INI", error), CDeviceLink::kDefaultAddress);
     WriteUnitAddress(dir / "CFG_TOOL.INI", "10.1.2.3");
-    EXPECT_EQ(CDeviceLink::ReadAddress(dir / "CFG_TOOL.INI"), "10.1.2.3");
+    EXPECT_EQ(CDeviceLink::ReadAddress(dir / "CFG_TOOL.INI", error), "10.1.2.3");
     // The section's other keys are kept apart by the one owner of the section.
     CNetCfg(dir / "CFG_TOOL.INI").Save(0x0A000001, 0x0A000002);
-    EXPECT_EQ(CDeviceLink::ReadAddress(dir / "CFG_TOOL.INI"), "10.1.2.3");
-    EXPECT_EQ(CNetCfg(dir / "CFG_TOOL.INI").DestIpText(), "10.0.0.2");
+    EXPECT_EQ(CDeviceLink::ReadAddress(dir / "CFG_TOOL.INI", error), "10.1.2.3");
+    EXPECT_EQ(CNetCfg(dir / "CFG_TOOL.INI").DestIpText(error), "10.0.0.2");
     LinkRig rig;
     EXPECT_EQ(rig.link->Port(), 7001);
 }
@@ -605,6 +606,7 @@ TEST(DeviceLinkTest, EveryFailedStepOfQuorvexsFileWritesLeavesTheFilesAsTheyWere
                                           {"CFG_TOOL.INI", "[TCP Config]\r\nIP_ADDR=10.9.9.9\r\n"},
                                           {"NetCfg.ini", "[TCP Config]\r\nMAST_IP=1.1.1.1\r\n"}};
     rig.Connect();
+    int error = 0;
     struct Road {
         const char* what;
         std::function<bool()> write;
@@ -620,15 +622,17 @@ TEST(DeviceLinkTest, EveryFailedStepOfQuorvexsFileWritesLeavesTheFilesAsTheyWere
          [&] { return testsupport::ReadBytes(folder / "saved.bin") == "abcdef" ? "" : "file not whole"; }},
         {"link address", [&] { return quorvex::WriteUnitAddress(folder / "CFG_TOOL.INI", "10.1.2.3"); },
          [&] {
-             return quorvex::ReadUnitAddress(folder / "CFG_TOOL.INI", "") == "10.1.2.3" ? ""
-                                                                                        : "address missing";
+             return quorvex::ReadUnitAddress(folder / "CFG_TOOL.INI", "", error) == "10.1.2.3"
+                        ? ""
+                        : "address missing";
          }},
         {"monitor addresses",
          [&] { return quorvex::CNetCfg(folder / "NetCfg.ini").Save(0x0A000001, 0x0A000002); },
          [&]() -> std::string {
              const quorvex::CNetCfg cfg(folder / "NetCfg.ini");
-             return cfg.UnitIpText() == "10.0.0.1" && cfg.DestIpText() == "10.0.0.2" ? ""
-                                                                                     : "addresses missing";
+             return cfg.UnitIpText(error) == "10.0.0.1" && cfg.DestIpText(error) == "10.0.0.2"
+                        ? ""
+                        : "addresses missing";
          }},
     };
     for (const Road& r : roads) {

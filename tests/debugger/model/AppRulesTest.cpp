@@ -341,10 +341,11 @@ TEST(AppRules, AddressesRoundTrip) {
 TEST(NetCfg, DefaultsUntilSavedThenTheDottedAddresses) {
     testsupport::TempDir dir;
     const CNetCfg cfg(dir / "NetCfg.ini");
-    EXPECT_EQ(cfg.UnitIpText(), "192.168.1.100");
-    EXPECT_EQ(cfg.DestIpText(), "192.168.1.200");
+    int error = 0;
+    EXPECT_EQ(cfg.UnitIpText(error), "192.168.1.100");
+    EXPECT_EQ(cfg.DestIpText(error), "192.168.1.200");
     cfg.Save(ParseDottedAddress("10.1.2.3"), ParseDottedAddress("10.1.2.300"));
-    EXPECT_EQ(cfg.UnitIpText(), "10.1.2.3");
-    EXPECT_EQ(cfg.DestIpText(), "10.1.2.44"); // each part is cut to a byte
+    EXPECT_EQ(cfg.UnitIpText(error), "10.1.2.3");
+    EXPECT_EQ(cfg.DestIpText(error), "10.1.2.44"); // each part is cut to a byte
     EXPECT_NE(testsupport::ReadBytes(dir / "NetCfg.ini").find("[TCP Config]"), std::string::npos);
 }

@@ -1,5 +1,6 @@
 #include "tests/debugger/views/AppRig.h"
 
+#include "debugger/core/NetCfg.h"
 #include "debugger/views/ConnectParamDlg.h"
 #include "debugger/views/FileDialogs.h"
 #include "debugger/views/OutputView.h"
@@ -7,6 +8,7 @@
 
 #include "platform/FileFaults.h"
 #include "platform/Gbk.h"
+#include "platform/Profile.h"
 #include "tests/support/NestedLoopGuard.h"
 #include "tests/support/StormPrompt.h"
 #include "tests/support/TestFiles.h"
@@ -112,7 +114,8 @@ TEST(Shell, ConnectionDialogWritesAddressAndConnects) {
     EXPECT_EQ(rig.app->Link()->Address(), "10.1.2.3");
     EXPECT_EQ(rig.app->Link()->Port(), 7005);
     EXPECT_TRUE(rig.app->IsConnected());
-    EXPECT_EQ(CDeviceLink::ReadAddress(rig.dir / "CFG_TOOL.INI"), "10.1.2.3");
+    int error = 0;
+    EXPECT_EQ(CDeviceLink::ReadAddress(rig.dir / "CFG_TOOL.INI", error), "10.1.2.3");
     // The port taken is shown again next time; Cancel keeps it.
     rig.OnDialog([](QDialog& d) {
         EXPECT_EQ(dynamic_cast<CConnectParamDlg&>(d).m_portEdit->text(), QString("7005"));
@@ -148,7 +151,8 @@ TEST(Shell, ConnectionDialogRefusesABadPortAndTellsAFailedSave) {
     });
     rig.app->OnConnectParam();
     EXPECT_FALSE(rig.app->IsConnected());
-    EXPECT_EQ(CDeviceLink::ReadAddress(file), "10.9.9.9");
+    int error = 0;
+    EXPECT_EQ(CDeviceLink::ReadAddress(file, error), "10.9.9.9");
 }
 
 TEST(Shell, NinthMonitorWindowIsRefusedAndNothingIsSent) {
@@ -268,6 +272,60 @@ TEST(Shell, NetworkMonitorKeepsAddressesInNetCfg) {
     const std::string ini = platform::FromGbk(testsupport::ReadBytes(rig.dir / "Bin" / "sav" / "NetCfg.ini"));
     EXPECT_NE(ini.find("DEST_IP=10.0.0.9"), std::string::npos);
     EXPECT_NE(ini.find("MAST_IP=10.0.0.2"), std::string::npos);
+}
+
+// The settings files read at start-up and when a dialog opens: a file that is there but cannot be
+// read is told each time (the dialog then shows the defaults), never taken for an absent one.
+TEST(Shell, UnreadableSettingsAreToldAtStartUpAndWhenADialogOpens) {
+    testsupport::TempDir dir;
+    testsupport::PromptRecorder prompts;
+    const std::filesystem::path file = dir.Path() / "CFG_TOOL.INI";
+    const std::filesystem::path netCfg = dir.Path() / "Bin" / "sav" / "NetCfg.ini";
+    testsupport::WriteBytes(file, "[TCP Config]\r\nIP_ADDR=10.1.2.3\r\n");
+    testsupport::WriteBytes(netCfg, "[TCP Config]\r\nMAST_IP=10.0.0.2\r\nDEST_IP=10.0.0.9\r\n");
+    auto ofFile = [](const std::filesystem::path& f) {
+        return [f](const std::filesystem::path& p) { return p == f; };
+    };
+    // Each open of the file at start-up failing once: told, or the address is the file's.
+    for (int nth = 1; nth <= 3; ++nth) {
+        SCOPED_TRACE(nth);
+        platform::FlushProfileCache();
+        prompts.Clear();
+        platform::CFileFaults faults;
+        faults.FailNth(platform::FileStep::Open, nth, ofFile(file), EIO);
+        CQuorvexApp app([] { return std::make_unique<qtest::MemoryTransport>(); }, dir.Path() / "Bin", file);
+        app.InitInstance("系统管理员", "", false);
+        if (prompts.Count() == 0)
+            EXPECT_EQ(app.Link()->Address(), "10.1.2.3");
+        else
+            EXPECT_EQ(prompts.Texts(), std::vector<std::string>{platform::SettingsUnreadText(file, EIO)});
+    }
+    AppRig rig;
+    rig.AddBoards();
+    rig.Connect();
+    const std::filesystem::path rigFile = rig.dir / "CFG_TOOL.INI";
+    const std::filesystem::path rigNetCfg = rig.dir / "Bin" / "sav" / "NetCfg.ini";
+    testsupport::WriteBytes(rigFile, "[TCP Config]\r\nIP_ADDR=10.1.2.3\r\n");
+    testsupport::WriteBytes(rigNetCfg, "[TCP Config]\r\nMAST_IP=10.0.0.2\r\n");
+    platform::FlushProfileCache();
+    platform::CFileFaults faults;
+    faults.FailFrom(
+        platform::FileStep::Open, 1,
+        [&](const std::filesystem::path& p) { return p == rigFile || p == rigNetCfg; }, EACCES);
+    std::vector<std::string> shown;
+    rig.OnDialog([&](QDialog& d) {
+        if (auto* c = dynamic_cast<CConnectParamDlg*>(&d))
+            shown.push_back(c->m_addressEdit->text().toStdString());
+        if (auto* n = dynamic_cast<CNetMonitorDlg*>(&d))
+            shown.push_back(n->m_unitEdit->text().toStdString());
+        return int(QDialog::Rejected);
+    });
+    rig.app->OnConnectParam();
+    rig.app->OnNetMonitor();
+    EXPECT_EQ(rig.prompts.Texts(),
+              (std::vector<std::string>{platform::SettingsUnreadText(rigFile, EACCES),
+                                        platform::SettingsUnreadText(rigNetCfg, EACCES)}));
+    EXPECT_EQ(shown, (std::vector<std::string>{CDeviceLink::kDefaultAddress, CNetCfg::kDefaultUnitIp}));
 }
 
 TEST(Shell, NoBoardInUse) {

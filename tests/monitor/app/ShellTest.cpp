@@ -251,7 +251,8 @@ TEST(ShellTest, CommParametersStoreTheAddressAndConnect) {
     EXPECT_TRUE(rig.app->IsConnected());
     EXPECT_EQ(rig.app->link.Address(), "127.0.0.1");
     EXPECT_EQ(rig.app->link.Port(), 7002);
-    EXPECT_EQ(rig.app->cfg.IpAddress(), "127.0.0.1");
+    int error = 0;
+    EXPECT_EQ(rig.app->cfg.IpAddress(error), "127.0.0.1");
     EXPECT_EQ(rig.app->Frame()->AddressText(), "127.0.0.1");
     // The port taken is shown again next time; Cancel changes nothing.
     rig.OnDialog([](QDialog& d) {
@@ -330,7 +331,8 @@ TEST(ShellTest, FramePropertiesOpenTheTraceWindowAndStoreTheFilters) {
     ASSERT_NE(trace, nullptr);
     EXPECT_EQ(trace->Settings().devIpFilter, 1);
     EXPECT_EQ(trace->Settings().deviceIp, 0x0A000009u);
-    const FrameSettings stored = rig.app->cfg.FrameFilters();
+    int error = 0;
+    const FrameSettings stored = rig.app->cfg.FrameFilters(error);
     EXPECT_EQ(stored.devIpFilter, 1);
     EXPECT_EQ(stored.deviceIp, 0x0A000009u);
     // A serial port's dialog keeps transports and filters disabled.
@@ -342,6 +344,50 @@ TEST(ShellTest, FramePropertiesOpenTheTraceWindowAndStoreTheFilters) {
     });
     tree->OnFrameProperties(tree->FindNode(kNodeTrace, 0, serial->key));
     EXPECT_EQ(rig.app->windows.FindTrace(0, 0, serial->key), nullptr);
+}
+
+// The settings read after start-up (the frame filters, the address of the comm-parameters dialog)
+// from a file that is there but cannot be read: told each time, the dialog shows the defaults, and
+// the file is not written over with them.
+TEST(ShellTest, SettingsReadAfterStartUpFromAnUnreadableFileAreToldAndNotWrittenOver) {
+    AppRig rig;
+    rig.Login();
+    FrameSettings kept;
+    kept.devIpFilter = 1;
+    kept.deviceIp = 0x0A000009;
+    ASSERT_TRUE(rig.app->cfg.SetAddress("10.1.2.3", 7001));
+    ASSERT_TRUE(rig.app->cfg.SetFrameFilters(kept));
+    const std::filesystem::path file = rig.app->cfg.File();
+    const std::string before = testsupport::ReadBytes(file);
+    platform::FlushProfileCache();
+    auto faults = std::make_unique<platform::CFileFaults>();
+    faults->FailFrom(
+        platform::FileStep::Open, 1, [&](const std::filesystem::path& p) { return p == file; }, EACCES);
+    const std::string unread = platform::SettingsUnreadText(file, EACCES);
+
+    COverallView* tree = rig.app->Frame()->TreeView(1);
+    const CPortRecord* net = rig.app->model.Ports()[1].get();
+    rig.prompts.Clear();
+    rig.OnDialog([&](QDialog& d) {
+        EXPECT_EQ(rig.prompts.Texts(), std::vector<std::string>{unread});
+        EXPECT_EQ(d.findChild<QLineEdit*>("ip1057")->text(), "0.0.0.0");
+        return static_cast<int>(QDialog::Accepted);
+    });
+    tree->OnFrameProperties(tree->FindNode(kNodeTrace, 0, net->key));
+    EXPECT_EQ(rig.prompts.Texts(),
+              (std::vector<std::string>{unread, "保存报文过滤参数失败，文件：" + file.string()}));
+
+    rig.app->OnDisconnect();
+    rig.prompts.Clear();
+    rig.OnDialog([&](QDialog& d) {
+        EXPECT_EQ(rig.prompts.Texts(), std::vector<std::string>{unread});
+        EXPECT_EQ(dynamic_cast<CCommParamDlg&>(d).address_->text(), "0.0.0.0");
+        return static_cast<int>(QDialog::Rejected);
+    });
+    rig.app->OnCommParams();
+    EXPECT_EQ(rig.prompts.Count(), 1u);
+    faults.reset();
+    EXPECT_EQ(testsupport::ReadBytes(file), before);
 }
 
 TEST(ShellTest, MenuCommandsAskAndSend) {

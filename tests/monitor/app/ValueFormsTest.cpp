@@ -9,8 +9,10 @@
 #include "monitor/core/GenericValue.h"
 #include "monitor/coreui/TelecontrolDlg.h"
 #include "monitor/model/MonitorTexts.h"
+#include "platform/FileFaults.h"
 #include "platform/Profile.h"
 
+#include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <QComboBox>
@@ -370,6 +372,24 @@ TEST(TelecontrolFormTest, ManualSettingAndReplies) {
     rig.app->windows.CloseLinkWindows();
     ASSERT_EQ(rig.SentBodies().size(), 1u); // the interrogation ends with COT 10
     EXPECT_EQ(rig.SentBodies()[0][2], 10);
+}
+
+// A permission that cannot be read is no permission, and is told: an unreadable file is not an
+// absent one.
+TEST(TelecontrolFormTest, AnUnreadablePermissionIsToldAndGivesNoMenu) {
+    AppRig rig;
+    rig.Login();
+    CYaoForm* form = OpenTelecontrolRow(rig);
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(form->BuildContextMenu(0), nullptr);
+    const std::filesystem::path file = rig.app->cfg.File();
+    platform::FlushProfileCache();
+    platform::CFileFaults faults;
+    faults.FailFrom(
+        platform::FileStep::Open, 1, [&](const std::filesystem::path& p) { return p == file; }, EIO);
+    rig.prompts.Clear();
+    EXPECT_EQ(form->BuildContextMenu(0), nullptr);
+    EXPECT_EQ(rig.prompts.Texts(), std::vector<std::string>{platform::SettingsUnreadText(file, EIO)});
 }
 
 TEST(TelecontrolFormTest, CommandNeedsPermissionAndTimesOut) {

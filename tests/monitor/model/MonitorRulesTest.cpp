@@ -30,12 +30,14 @@ TEST(NetCfgTest, LoginKeyFromCommandLine) {
 TEST(NetCfgTest, FrameFiltersDefaultAndRoundTrip) {
     testsupport::TempDir dir;
     CNetCfg cfg(dir.Path());
-    EXPECT_EQ(cfg.IpAddress(), "0.0.0.0");
-    FrameSettings s = cfg.FrameFilters();
+    int error = -1;
+    EXPECT_EQ(cfg.IpAddress(error), "0.0.0.0");
+    EXPECT_EQ(error, 0);
+    FrameSettings s = cfg.FrameFilters(error);
     EXPECT_EQ(s.devIpFilter + s.destIpFilter + s.devAddrFilter, 0);
     EXPECT_EQ(s.deviceIp, 0u);
     EXPECT_EQ(s.deviceAddress, 0);
-    EXPECT_FALSE(cfg.TelecontrolPermitted());
+    EXPECT_FALSE(cfg.TelecontrolPermitted(error));
 
     s.devIpFilter = 1;
     s.deviceIp = 0xC0A80102;
@@ -43,12 +45,12 @@ TEST(NetCfgTest, FrameFiltersDefaultAndRoundTrip) {
     s.deviceAddress = 17;
     cfg.SetFrameFilters(s);
     cfg.SetAddress("10.1.2.3", 7001);
-    const FrameSettings back = cfg.FrameFilters();
+    const FrameSettings back = cfg.FrameFilters(error);
     EXPECT_EQ(back.devIpFilter, 1);
     EXPECT_EQ(back.destIpFilter, 0);
     EXPECT_EQ(back.deviceIp, 0xC0A80102u);
     EXPECT_EQ(back.deviceAddress, 17);
-    EXPECT_EQ(cfg.IpAddress(), "10.1.2.3");
+    EXPECT_EQ(cfg.IpAddress(error), "10.1.2.3");
     const std::string text = testsupport::ReadGbkText(cfg.File());
     for (const char* key : {"IF_DEV_IP=1", "IF_DEST_IP=0", "IF_DEV_ADDR=1", "DEV_IP=192.168.1.2",
                             "DEST_IP=0.0.0.0", "DEV_ADDR=17"})
@@ -163,6 +165,7 @@ testsupport::SweepResult SweepWrite(const std::filesystem::path& folder, const t
 TEST(MonitorFilesTest, EveryFailedStepOfASettingsSaveOrAnExportLeavesTheFilesAsTheyWere) {
     testsupport::TempDir dir;
     const CNetCfg cfg(dir.Path());
+    int error = 0;
     const testsupport::TreeBytes start = {
         {"sav/NetCfg.dbg", "[TCP Config]\r\nIP_ADDR=10.0.0.1\r\nDEV_IP=1.2.3.4\r\n"},
         {"sav/DBG.txt", "一\r\n"},
@@ -179,10 +182,10 @@ TEST(MonitorFilesTest, EveryFailedStepOfASettingsSaveOrAnExportLeavesTheFilesAsT
     };
     const std::vector<Road> roads = {
         {"address", [&] { return cfg.SetAddress("10.0.0.9", 7001); },
-         [&] { return cfg.IpAddress() == "10.0.0.9" ? "" : "address not written"; }},
+         [&] { return cfg.IpAddress(error) == "10.0.0.9" ? "" : "address not written"; }},
         {"frame filters", [&] { return cfg.SetFrameFilters(filters); },
          [&]() -> std::string {
-             const FrameSettings f = cfg.FrameFilters();
+             const FrameSettings f = cfg.FrameFilters(error);
              return f.devIpFilter == 1 && f.deviceIp == filters.deviceIp && f.deviceAddress == 9
                         ? ""
                         : "filters missing";
