@@ -300,9 +300,12 @@ bool AppendFileBytes(const std::filesystem::path& path, std::string_view bytes) 
     std::FILE* f = FileStepFails(FileStep::Open, path) ? nullptr : std::fopen(path.c_str(), "ab");
     if (!f)
         return false;
+    // Unbuffered, so each write reaches the file at once and nothing is left to flush: bytes a
+    // failed write or flush left in a buffer would reach the file at the close, after the
+    // truncation below, and a write told as failed would be in the file after all.
+    std::setvbuf(f, nullptr, _IONBF, 0);
     const long before = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
     bool ok = before >= 0 && PutBytes(f, path, bytes);
-    ok = std::fflush(f) == 0 && ok;
     if (!ok && before >= 0 && ::ftruncate(::fileno(f), static_cast<off_t>(before)) != 0)
         ok = false;
     return std::fclose(f) == 0 && ok;
