@@ -207,9 +207,11 @@ std::string SaveLineText(bool sent, const std::string& text, const std::tm& now)
 
 void COutputLog::Rotate(std::time_t now) {
     const platform::PathStat stat = m_path.empty() ? platform::PathStat{} : platform::StatPath(m_path);
-    if (!stat.exists)
+    // A file not there yet is begun; one that could not be looked at is not taken for absent: its
+    // hour still counts (its size is unknown, and the write that follows tells its own failure).
+    if (!stat.exists && !stat.Failed())
         return;
-    if (stat.size < kMaxSize && now - m_lastRotation < kMaxAge)
+    if ((stat.Failed() || stat.size < kMaxSize) && now - m_lastRotation < kMaxAge)
         return;
     const std::string next = NextRotationPath(m_path);
     if (next.empty())
