@@ -115,7 +115,8 @@ TEST(QuorvexEdgeSweep, StartUpReads) {
             return testsupport::RoadOutcome{started && prompts.Count() == 0, prompts.Count() > 0};
         },
         [&] {
-            return app->Link()->Address() + " " + std::to_string(CUserPwMgr::StoreBytes().size()) + " user bytes";
+            return app->Link()->Address() + " " + std::to_string(CUserPwMgr::StoreBytes().size()) +
+                   " user bytes";
         });
     app.reset();
 }
@@ -146,7 +147,8 @@ TEST(QuorvexEdgeSweep, EventLogAndItsRotation) {
             const auto aside = now.find("sav/DevEvt_2.qv");
             if (log != now.end() && log->second == earlier + line)
                 log->second = earlier;
-            else if (aside != now.end() && aside->second == earlier && (log == now.end() || log->second.empty() || log->second == line))
+            else if (aside != now.end() && aside->second == earlier &&
+                     (log == now.end() || log->second.empty() || log->second == line))
                 now["sav/DevEvt.qv"] = earlier;
             return testsupport::LostFiles(files, now);
         };

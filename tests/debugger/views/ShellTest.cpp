@@ -274,44 +274,22 @@ TEST(Shell, NetworkMonitorKeepsAddressesInNetCfg) {
     EXPECT_NE(ini.find("MAST_IP=10.0.0.2"), std::string::npos);
 }
 
-// The settings files read at start-up and when a dialog opens: a file that is there but cannot be
-// read is told each time (the dialog then shows the defaults), never taken for an absent one.
-TEST(Shell, UnreadableSettingsAreToldAtStartUpAndWhenADialogOpens) {
-    testsupport::TempDir dir;
-    testsupport::PromptRecorder prompts;
-    const std::filesystem::path file = dir.Path() / "CFG_TOOL.INI";
-    const std::filesystem::path netCfg = dir.Path() / "Bin" / "sav" / "NetCfg.ini";
-    testsupport::WriteBytes(file, "[TCP Config]\r\nIP_ADDR=10.1.2.3\r\n");
-    testsupport::WriteBytes(netCfg, "[TCP Config]\r\nMAST_IP=10.0.0.2\r\nDEST_IP=10.0.0.9\r\n");
-    auto ofFile = [](const std::filesystem::path& f) {
-        return [f](const std::filesystem::path& p) { return p == f; };
-    };
-    // Each open of the file at start-up failing once: told, or the address is the file's.
-    for (int nth = 1; nth <= 3; ++nth) {
-        SCOPED_TRACE(nth);
-        platform::FlushProfileCache();
-        prompts.Clear();
-        platform::CFileFaults faults;
-        faults.FailNth(platform::FileStep::Open, nth, ofFile(file), EIO);
-        CQuorvexApp app([] { return std::make_unique<qtest::MemoryTransport>(); }, dir.Path() / "Bin", file);
-        app.InitInstance("系统管理员", "", false);
-        if (prompts.Count() == 0)
-            EXPECT_EQ(app.Link()->Address(), "10.1.2.3");
-        else
-            EXPECT_EQ(prompts.Texts(), std::vector<std::string>{platform::SettingsUnreadText(file, EIO)});
-    }
+// The settings files read when a dialog opens: a file that is there but cannot be read is told
+// each time (the dialog then shows the defaults), never taken for an absent one. (Start-up: the
+// sweep at the C library's edge.)
+TEST(Shell, UnreadableSettingsAreToldWhenADialogOpens) {
     AppRig rig;
     rig.AddBoards();
     rig.Connect();
-    const std::filesystem::path rigFile = rig.dir / "CFG_TOOL.INI";
-    const std::filesystem::path rigNetCfg = rig.dir / "Bin" / "sav" / "NetCfg.ini";
-    testsupport::WriteBytes(rigFile, "[TCP Config]\r\nIP_ADDR=10.1.2.3\r\n");
-    testsupport::WriteBytes(rigNetCfg, "[TCP Config]\r\nMAST_IP=10.0.0.2\r\n");
+    const std::filesystem::path settings = rig.dir / "CFG_TOOL.INI";
+    const std::filesystem::path netCfg = rig.dir / "Bin" / "sav" / "NetCfg.ini";
+    testsupport::WriteBytes(settings, "[TCP Config]\r\nIP_ADDR=10.1.2.3\r\n");
+    testsupport::WriteBytes(netCfg, "[TCP Config]\r\nMAST_IP=10.0.0.2\r\n");
     platform::FlushProfileCache();
     platform::CFileFaults faults;
     faults.FailFrom(
         platform::FileStep::Open, 1,
-        [&](const std::filesystem::path& p) { return p == rigFile || p == rigNetCfg; }, EACCES);
+        [&](const std::filesystem::path& p) { return p == settings || p == netCfg; }, EACCES);
     std::vector<std::string> shown;
     rig.OnDialog([&](QDialog& d) {
         if (auto* c = dynamic_cast<CConnectParamDlg*>(&d))
@@ -322,9 +300,8 @@ TEST(Shell, UnreadableSettingsAreToldAtStartUpAndWhenADialogOpens) {
     });
     rig.app->OnConnectParam();
     rig.app->OnNetMonitor();
-    EXPECT_EQ(rig.prompts.Texts(),
-              (std::vector<std::string>{platform::SettingsUnreadText(rigFile, EACCES),
-                                        platform::SettingsUnreadText(rigNetCfg, EACCES)}));
+    EXPECT_EQ(rig.prompts.Texts(), (std::vector<std::string>{platform::SettingsUnreadText(settings, EACCES),
+                                                             platform::SettingsUnreadText(netCfg, EACCES)}));
     EXPECT_EQ(shown, (std::vector<std::string>{CDeviceLink::kDefaultAddress, CNetCfg::kDefaultUnitIp}));
 }
 

@@ -76,7 +76,8 @@ void Sweep(const char* name, const fs::path& folder, std::function<void()> setup
 
 // A run's outcome from the boxes it showed: success is success shown (or no box when the road
 // shows none), a failure any other box.
-testsupport::RoadOutcome Outcome(const testsupport::PromptRecorder& prompts, const std::string& success = {}) {
+testsupport::RoadOutcome Outcome(const testsupport::PromptRecorder& prompts,
+                                 const std::string& success = {}) {
     const std::vector<std::string> texts = prompts.Texts();
     if (success.empty())
         return {texts.empty(), !texts.empty()};
@@ -84,8 +85,9 @@ testsupport::RoadOutcome Outcome(const testsupport::PromptRecorder& prompts, con
     return {succeeded, !texts.empty() && !succeeded};
 }
 
-const char* const kSettings = "[TCP Config]\r\nIP_ADDR=10.1.2.3\r\nPORT=7005\r\nIF_DEV_IP=1\r\nDEV_IP=10.0.0.9\r\n"
-                              "[System Config]\r\nYK_PERMIT=1\r\n";
+const char* const kSettings =
+    "[TCP Config]\r\nIP_ADDR=10.1.2.3\r\nPORT=7005\r\nIF_DEV_IP=1\r\nDEV_IP=10.0.0.9\r\n"
+    "[System Config]\r\nYK_PERMIT=1\r\n";
 
 // The program folder's files before a road: the settings, the user list and the sav folders.
 testsupport::TreeBytes ProgramFiles(const fs::path& folder) {
@@ -213,7 +215,8 @@ TEST(MarindleEdgeSweep, DeviceExport) {
     rig.Login();
     const testsupport::TreeBytes files = [&] {
         ProgramFiles(rig.dir.Path());
-        testsupport::WriteBytes(rig.app->SavFolder() / (rig.app->model.FindDevice(5)->name + ".txt"), "earlier");
+        testsupport::WriteBytes(rig.app->SavFolder() / (rig.app->model.FindDevice(5)->name + ".txt"),
+                                "earlier");
         return testsupport::SnapshotTree(rig.dir.Path());
     }();
     COverallView* tree = rig.app->Frame()->TreeView(1);
@@ -361,12 +364,12 @@ TEST(MarindleEdgeSweep, PlantedFaultsOfASettingsRoadAreFound) {
     ASSERT_FALSE(swallowed.faults.empty());
     EXPECT_NE(swallowed.faults.front().find("read 0.0.0.0 instead of 10.1.2.3"), std::string::npos)
         << swallowed.faults.front();
-    const testsupport::SweepResult overwritten = SweepAtTheEdge(
-        "planted: an unread file written over", dir.Path(), setup, [&] {
+    const testsupport::SweepResult overwritten =
+        SweepAtTheEdge("planted: an unread file written over", dir.Path(), setup, [&] {
             std::string bytes;
             platform::ReadWholeFile(file, bytes);
-            const bool written =
-                platform::ReplaceFileBytes(file, bytes.empty() ? "[TCP Config]\r\nIP_ADDR=10.7.7.7\r\n" : bytes);
+            const bool written = platform::ReplaceFileBytes(
+                file, bytes.empty() ? "[TCP Config]\r\nIP_ADDR=10.7.7.7\r\n" : bytes);
             return testsupport::RoadOutcome{written, !written};
         });
     ASSERT_FALSE(overwritten.faults.empty());
