@@ -173,12 +173,37 @@ private:
     std::string pairs_;
 };
 
-// LeaveOutUnread with a rule that may read the child's start tag: rule(parentState, localName, tag).
+// Whether [from, to) holds only blanks, comments and processing instructions: siblings taken out
+// with only such between them are taken out as one run, so that padding of elements and comments
+// costs one range, not one a comment.
+bool OnlyBlanksAndNotes(const char* d, std::size_t from, std::size_t to) {
+    for (std::size_t pos = from; pos < to;) {
+        const char c = d[pos];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            ++pos;
+            continue;
+        }
+        if (c != '<' || to - pos < 2 ||
+            (d[pos + 1] != '?' && (to - pos < 4 || std::memcmp(d + pos, "<!--", 4) != 0)))
+            return false;
+        const std::size_t e = scan::SkipSpecial(d, to, pos);
+        if (e == npos || e == pos)
+            return false;
+        pos = e;
+    }
+    return true;
+}
+
+// The ranges of d[0, n), in file order, that the rule does not keep, each checked; false when the
+// bytes are not followed or what is taken out does not check. rule(parentState, localName, tag);
+// the element d starts with is in topState.
 template <typename Rule>
-std::size_t LeaveOut(char* d, std::size_t n, const Rule& rule,
-                     const std::function<bool(std::string_view)>& check) {
+bool TakenOut(const char* d, std::size_t n, const Rule& rule, std::uint8_t topState,
+              const std::function<bool(std::string_view)>& check,
+              std::vector<std::pair<std::size_t, std::size_t>>& out) {
+    out.clear();
     if (n == 0 || std::memchr(d, 0, n))
-        return npos;
+        return false;
     struct Open {
         std::size_t start;
         std::size_t outBefore; // the ranges taken out before it
@@ -187,11 +212,12 @@ std::size_t LeaveOut(char* d, std::size_t n, const Rule& rule,
         bool holdsKept;
     };
     std::vector<Open> open;
-    std::vector<std::pair<std::size_t, std::size_t>> out; // taken out, in file order
-    std::vector<BigElement> bigs;                         // longer than a checked run, by their end
+    std::vector<BigElement> bigs; // longer than a checked run, by their end
     const auto takeOut = [&](std::size_t from, std::size_t to) {
-        // Siblings with only text between them are taken out as one run.
-        if (!out.empty() && !std::memchr(d + out.back().second, '<', from - out.back().second))
+        // Siblings with only text (or only blanks, comments and instructions) between them are
+        // taken out as one run.
+        if (!out.empty() && (!std::memchr(d + out.back().second, '<', from - out.back().second) ||
+                             OnlyBlanksAndNotes(d, out.back().second, from)))
             out.back().second = to;
         else
             out.emplace_back(from, to);
@@ -201,17 +227,17 @@ std::size_t LeaveOut(char* d, std::size_t n, const Rule& rule,
     while (!closed) {
         const void* lt = pos < n ? std::memchr(d + pos, '<', n - pos) : nullptr;
         if (!lt)
-            return npos;
+            return false;
         pos = static_cast<std::size_t>(static_cast<const char*>(lt) - d);
         const Markup m = ReadMarkup(d, n, pos);
         switch (m.kind) {
         case Markup::Unfollowed:
-            return npos;
+            return false;
         case Markup::Skipped:
             break;
         case Markup::End: {
             if (open.empty())
-                return npos;
+                return false;
             const Open e = open.back();
             open.pop_back();
             if (m.end - e.start > kCheckedRunBytes)
@@ -228,7 +254,7 @@ std::size_t LeaveOut(char* d, std::size_t n, const Rule& rule,
         }
         case Markup::Start:
         case Markup::Empty: {
-            KeptChild child{0, true};
+            KeptChild child{topState, true};
             if (!open.empty())
                 child = rule(open.back().state, scan::LocalName(scan::TagName(d, n, pos)),
                              std::string_view(d + pos, m.end - pos));
@@ -246,13 +272,25 @@ std::size_t LeaveOut(char* d, std::size_t n, const Rule& rule,
         pos = m.end;
     }
     if (out.empty())
-        return n;
+        return true;
     std::sort(bigs.begin(), bigs.end(),
               [](const BigElement& a, const BigElement& b) { return a.start < b.start; });
     CRunChecker checker(d, check, bigs);
     for (const auto& [from, to] : out)
         if (!checker.Check(from, to))
-            return npos;
+            return false;
+    return true;
+}
+
+// LeaveOutUnread with a rule that may read the child's start tag: rule(parentState, localName, tag).
+template <typename Rule>
+std::size_t LeaveOut(char* d, std::size_t n, const Rule& rule,
+                     const std::function<bool(std::string_view)>& check) {
+    std::vector<std::pair<std::size_t, std::size_t>> out;
+    if (!TakenOut(d, n, rule, 0, check, out))
+        return npos;
+    if (out.empty())
+        return n;
     // What is kept moves down over what is taken out.
     std::size_t write = out.front().first;
     for (std::size_t k = 0; k < out.size(); ++k) {
@@ -329,6 +367,27 @@ std::size_t LeaveOutUnread(char* d, std::size_t n, const CKeepRule& rule,
             return rule.Child(state, name, tag);
         },
         check);
+}
+
+int AppendKept(const char* d, std::size_t n, const CKeepRule& rule, std::uint8_t state,
+               const std::function<bool(std::string_view bytes)>& check, std::string& to) {
+    std::vector<std::pair<std::size_t, std::size_t>> out;
+    if (!TakenOut(
+            d, n,
+            [&rule](std::uint8_t parent, std::string_view name, std::string_view tag) {
+                return rule.Child(parent, name, tag);
+            },
+            state, check, out)) {
+        to.append(d, n);
+        return -1;
+    }
+    std::size_t from = 0;
+    for (const auto& [a, b] : out) {
+        to.append(d + from, a - from);
+        from = b;
+    }
+    to.append(d + from, n - from);
+    return out.empty() ? 0 : 1;
 }
 
 std::size_t LeaveOutUnreferencedTypes(char* d, std::size_t n,

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace platform::scl {
@@ -62,6 +63,13 @@ int StartTagAttribute(std::string_view startTag, std::string_view name, std::str
 // comment, section, instruction or empty element, or text.
 std::size_t LeaveOutUnread(char* d, std::size_t n, const CKeepRule& rule,
                            const std::function<bool(std::string_view bytes)>& check);
+
+// The bytes d[0, n) of one element in state (as the rule's Child gave it), appended to `to` without
+// the elements below it the rule does not keep, what is left out checked as LeaveOutUnread checks
+// it: 1 when something was left out, 0 when nothing was; -1 when the bytes are not followed or what
+// is left out does not check, and then they are appended whole (for the caller's parser to judge).
+int AppendKept(const char* d, std::size_t n, const CKeepRule& rule, std::uint8_t state,
+               const std::function<bool(std::string_view bytes)>& check, std::string& to);
 
 // The bytes d[0, n) of a DataTypeTemplates element with the DOType and DAType elements that no
 // "type" attribute of it names (ids compared without regard to ASCII case, as the import looks

@@ -1,5 +1,6 @@
 #include "platform/Gbk.h"
 #include "platform/scl/ChildIndex.h"
+#include "platform/scl/ElementFilter.h"
 #include "platform/scl/SclScan.h"
 #include "platform/scl/SCLService.h"
 #include "platform/Text.h"
@@ -1036,5 +1037,73 @@ TEST(SclService, BytesXmlRefusesAreRefusedWithLineAndColumn) {
          }) {
         SclText doc(text);
         EXPECT_EQ(doc.result, loads ? 1 : 0) << text << ": " << doc.service.GetErrorText();
+    }
+}
+
+// With a rule for the root's other children, what it leaves out of the skeleton is still judged as
+// XML: every fault, in a section left out (big enough to be checked in several runs), refuses the
+// file with the same text, line and column as when the section is kept; a well-formed file keeps
+// only the children's own tags, and says how much it left out.
+TEST(SclService, WhatTheSkeletonLeavesOutIsRefusedAsWhenKept) {
+    static const platform::scl::CNameRule nothingBelow([](std::uint8_t, std::string_view) {
+        return platform::scl::KeptChild{0, false};
+    });
+    std::string padding;
+    for (int k = 0; k < 30000; ++k)
+        padding += "<q a=\"1\"/>";
+    const std::string faults[] = {
+        "<Private>a & b</Private>",
+        "<Private>a ]]> b</Private>",
+        "<Private b=\"<\"/>",
+        "<!-- a -- b -->",
+        "<Private b=\"1\" b=\"2\"/>",
+        "<Private x:b=\"1\" y:b=\"2\"/>",
+        "<a:b:c/>",
+        "<q:Private/>",
+        "<Private>&nbsp;</Private>",
+        "<Private>\xEF\xBF\xBF</Private>",
+        "<Private>\x01</Private>",
+        "<a></b>",
+        "<a b=\"1></a>",
+        "<a><!-- </a>",
+        "",
+    };
+    for (const std::string& fault : faults) {
+        SCOPED_TRACE(fault);
+        const std::string text = "<?xml version=\"1.0\"?>\n<SCL xmlns:x=\"urn:u\" xmlns:y=\"urn:u\">\n"
+                                 "<Substation name=\"S\"><V><W>" +
+                                 fault + padding + "</W>" + padding +
+                                 "</V></Substation><IED name=\"A\"/></SCL>\n";
+        TempDir dir;
+        WriteBytes(dir / "f.scd", text);
+        std::string errors[2];
+        bool refused[2] = {};
+        CSCLService::ReadCounts counts[2];
+        for (const int ruled : {0, 1}) {
+            CSCLService service;
+            service.SetXmlFileName((dir / "f.scd").string());
+            service.SetStreamedElement("IED");
+            service.SetSkeletonRule(ruled ? &nothingBelow : nullptr);
+            const int loaded = service.LoadFromXmlFile();
+            EXPECT_EQ(loaded, fault.empty() ? 1 : 0) << service.GetErrorText();
+            errors[ruled] = service.GetErrorText();
+            refused[ruled] = service.IsRefusedContent();
+            counts[ruled] = service.GetReadCounts();
+            if (loaded) {
+                const platform::scl::CtBase station = service.GetRoot().GetChildEles().front();
+                EXPECT_EQ(station.GetAttrValByName("name"), "S");
+                EXPECT_EQ(station.GetChildEles().size(), ruled ? 0u : 1u);
+                EXPECT_EQ(service.GetStreamedCount(), 1);
+            }
+        }
+        EXPECT_EQ(errors[1], errors[0]);
+        EXPECT_EQ(refused[1], refused[0]);
+        if (fault.empty()) {
+            EXPECT_GT(counts[1].leftOutBytes, 2 * padding.size());
+            EXPECT_LT(counts[1].treeBytes, 200u);
+            EXPECT_GE(counts[1].runBytes, counts[1].leftOutBytes);
+            EXPECT_EQ(counts[0].leftOutBytes, 0u);
+            EXPECT_GT(counts[0].treeBytes, 2 * padding.size());
+        }
     }
 }
