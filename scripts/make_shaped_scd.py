@@ -20,7 +20,8 @@
         the IED of "deep" without its padding, and PADDING_BYTES of empty elements (a third of them
         nested three levels deep) in WHERE: header, substation, communication (in the subnetwork
         and in each access point's address), private (a Private under SCL) or templates (an
-        EnumType and a Private of an LNodeType)
+        EnumType and a Private of an LNodeType); or, for WHERE types, PADDING_BYTES of types no
+        node uses (node types with data objects of types only they reach)
 
 The output is for local runs only; do not commit it.
 """
@@ -123,6 +124,13 @@ def deep(levels, padding):
     return ''.join(out)
 
 
+def unused_types(padding):
+    unit = ('<LNodeType id="Un%d" lnClass="GGIO"><DO name="Ind1" type="UD%d"/><DO name="Ind2" type="UD%d"/>'
+            '</LNodeType><DOType id="UD%d" cdc="SPS"><DA name="stVal" bType="Struct" type="UA%d" fc="ST"/>'
+            '</DOType><DAType id="UA%d"><BDA name="a" bType="BOOLEAN"/><BDA name="b" bType="BOOLEAN"/></DAType>')
+    return ''.join(unit % ((k,) * 6) for k in range(max(1, padding // len(unit % ((0,) * 6)))))
+
+
 def section(where, padding):
     per = max(1, padding // 12)
     flat = '<q/>' * (per * 2 // 3)
@@ -148,6 +156,7 @@ def section(where, padding):
                ('<Private>%s</Private>' % nested if where == 'templates' else '') +
                '</LNodeType><DOType id="S" cdc="SPS"><DA name="stVal" bType="BOOLEAN" fc="ST"/></DOType>' +
                ('<EnumType id="E">%s</EnumType>' % flat if where == 'templates' else '') +
+               (unused_types(padding) if where == 'types' else '') +
                '</DataTypeTemplates></SCL>\n')
     return ''.join(out)
 
@@ -163,7 +172,7 @@ def main():
         elif shape == 'deep' and len(rest) == 2:
             text = deep(int(rest[0]), int(rest[1]))
         elif shape == 'section' and len(rest) == 2 and rest[0] in (
-                'header', 'substation', 'communication', 'private', 'templates'):
+                'header', 'substation', 'communication', 'private', 'templates', 'types'):
             text = section(rest[0], int(rest[1]))
         elif shape == 'indications' and len(rest) == 3:
             text = indications(int(rest[0]), int(rest[1]), int(rest[2]))

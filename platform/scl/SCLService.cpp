@@ -42,6 +42,31 @@ unsigned ParseFlags(const scl::detail::DocInfo& info) {
     return info.gbk ? pugi::parse_default & ~pugi::parse_escapes : pugi::parse_default;
 }
 
+// A reader's rule for the root's other children with, in the templates, the types it never reaches
+// left out: the templates are in the reader's state with kTemplates set, and what lies in a type
+// left out is in kNothing (the reader's own states are below kNothing).
+class CTemplatesRule final : public scl::CKeepRule {
+public:
+    static constexpr std::uint8_t kTemplates = 0x80, kNothing = 0x7F;
+    static std::uint8_t Templates(std::uint8_t readerState) { return readerState | kTemplates; }
+
+    CTemplatesRule(const scl::CKeepRule& reader, const scl::CUnusedTypes& unused)
+        : reader_(reader), unused_(unused) {}
+    scl::KeptChild Child(std::uint8_t parent, std::string_view name, std::string_view tag) const override {
+        if (parent == kNothing)
+            return {kNothing, false};
+        if ((parent & kTemplates) == 0)
+            return reader_.Child(parent, name, tag);
+        if (!unused_.Used(name, tag))
+            return {kNothing, false};
+        return reader_.Child(static_cast<std::uint8_t>(parent & ~kTemplates), name, tag);
+    }
+
+private:
+    const scl::CKeepRule& reader_;
+    const scl::CUnusedTypes& unused_;
+};
+
 } // namespace
 
 using namespace scl::scan;
@@ -124,6 +149,8 @@ struct CSCLService::Impl {
         rootContext = {};
         childrenLeftOut = false;
         leftOutChildren.clear();
+        nodeTypes.clear();
+        nodeTypesRead = nodeTypesKnown = false;
         treeBytes = treeMarkup = leftOutBytes = 0;
         partBytes = largestPartBytes = largestPartMarkup = runBytes = checkedBytes = 0;
         Unmap();
@@ -187,8 +214,8 @@ struct CSCLService::Impl {
         const std::function<bool(std::string_view)> check = [&](std::string_view bytes) {
             return ParsesAsFragment(bytes, scratch);
         };
-        const std::size_t left =
-            scl::LeaveOutUnreferencedTypes(skeleton.data() + from, skeleton.size() - from, check);
+        const std::size_t left = scl::LeaveOutUnreferencedTypes(skeleton.data() + from,
+                                                                skeleton.size() - from, check, NodeTypes());
         if (left != std::string_view::npos && from + left < skeleton.size()) {
             skeleton.resize(from + left);
             typesLeftOut = true;
@@ -196,6 +223,17 @@ struct CSCLService::Impl {
     }
     bool unusedTypesLeftOut = false; // asked for by the caller
     bool typesLeftOut = false;       // done in this load
+    // The node types some "lnType" of the file names, read once from the mapped file when the
+    // templates are met (null: not known, every node type is kept).
+    std::vector<std::uint64_t> nodeTypes;
+    bool nodeTypesRead = false, nodeTypesKnown = false;
+    const std::vector<std::uint64_t>* NodeTypes() {
+        if (!nodeTypesRead) {
+            nodeTypesKnown = map && scl::NodeTypeReferences(map, mapSize, nodeTypes);
+            nodeTypesRead = true;
+        }
+        return nodeTypesKnown ? &nodeTypes : nullptr;
+    }
 
     bool ParsePiece(int index, pugi::xml_document& into, std::string& buffer, std::string& why,
                     const std::function<bool(std::string_view)>* beforeParse = nullptr,
@@ -441,15 +479,21 @@ bool CSCLService::Impl::FollowRootChildren(std::size_t rootTagEnd, std::string& 
                         const std::size_t tagEnd = TagEnd(d, n, childStart);
                         const scl::KeptChild child = skeletonRule->Child(
                             0, local, std::string_view(d + childStart, std::min(tagEnd, end) - childStart));
-                        if (scl::AppendKept(d + childStart, end - childStart, *skeletonRule, child.state,
+                        // The templates without the types the reader never reaches, in the same pass.
+                        scl::CUnusedTypes unused;
+                        const bool typed =
+                            templates && unused.Read(d + childStart, end - childStart, NodeTypes());
+                        const CTemplatesRule typedRule(*skeletonRule, unused);
+                        if (scl::AppendKept(d + childStart, end - childStart,
+                                            typed ? static_cast<const scl::CKeepRule&>(typedRule)
+                                                  : *skeletonRule,
+                                            typed ? CTemplatesRule::Templates(child.state) : child.state,
                                             check, skeleton) > 0) {
                             childrenLeftOut = true;
                             leftOutChildren.push_back({childStart, end});
                             leftOutBytes += (end - childStart) - (skeleton.size() - at);
                         }
                         copied = end;
-                        if (templates)
-                            LeaveOutUnusedTypes(skeleton, at);
                     } else if (templates) {
                         copyTo(end);
                         LeaveOutUnusedTypes(skeleton, pieces.back().first);

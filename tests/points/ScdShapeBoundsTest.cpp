@@ -21,7 +21,7 @@ using namespace projectmodel;
 namespace {
 
 // Where a shape puts its padding.
-enum class Where { Header, Substation, Communication, PrivateUnderScl, Templates, InIed };
+enum class Where { Header, Substation, Communication, PrivateUnderScl, Templates, UnusedTypes, InIed };
 
 struct Shape {
     std::string name;
@@ -43,6 +43,22 @@ std::string Padding(std::size_t paddingBytes, int depth) {
         out += (d ? "<d x=\"1\">" : "") + level;
     for (int d = 1; d < depth; ++d)
         out += "</d>";
+    return out;
+}
+
+// About bytes of types nothing uses: node types no node names, each with data objects of a type
+// that only they reach, whose attribute is a structure of a type only it reaches.
+std::string UnusedTypes(std::size_t bytes) {
+    std::string out;
+    for (int k = 0; out.size() < bytes; ++k) {
+        const std::string n = std::to_string(k);
+        out += "<LNodeType id=\"Un" + n + "\" lnClass=\"GGIO\"><DO name=\"Ind1\" type=\"UD" + n +
+               "\"/><DO name=\"Ind2\" type=\"UD" + n + "\"/></LNodeType><DOType id=\"UD" + n +
+               "\" cdc=\"SPS\"><DA name=\"stVal\" bType=\"Struct\" type=\"UA" + n +
+               "\" fc=\"ST\"/></DOType>"
+               "<DAType id=\"UA" +
+               n + "\"><BDA name=\"a\" bType=\"BOOLEAN\"/><BDA name=\"b\" bType=\"BOOLEAN\"/></DAType>";
+    }
     return out;
 }
 
@@ -81,9 +97,9 @@ std::string ShapedScd(const Shape& shape) {
     out += "<Private>" + at(Where::Templates) +
            "</Private></LNodeType>"
            "<DOType id=\"S\" cdc=\"SPS\"><DA name=\"stVal\" bType=\"BOOLEAN\" fc=\"ST\"/></DOType>"
-           "<DAType id=\"Unused\"><BDA name=\"b\" bType=\"BOOLEAN\"/></DAType>"
-           "<EnumType id=\"E\">" +
-           at(Where::Templates) + "</EnumType></DataTypeTemplates></SCL>\n";
+           "<DAType id=\"Unused\"><BDA name=\"b\" bType=\"BOOLEAN\"/></DAType>" +
+           (shape.where == Where::UnusedTypes ? UnusedTypes(shape.paddingBytes) : std::string()) +
+           "<EnumType id=\"E\">" + at(Where::Templates) + "</EnumType></DataTypeTemplates></SCL>\n";
     return out;
 }
 
@@ -161,6 +177,7 @@ TEST_F(ScdShapeBounds, EveryShapeImportsWithinTheBounds) {
         {"communication", Where::Communication, kPadding, 3},
         {"private under SCL", Where::PrivateUnderScl, kPadding, 2},
         {"templates", Where::Templates, kPadding / 2, 5},
+        {"types nothing uses", Where::UnusedTypes, kPadding},
         {"IED, depth 1", Where::InIed, kPadding},
         {"IED, depth 33", Where::InIed, kPadding, 33},
         {"IED, depth 2000", Where::InIed, kPadding, 2000},
@@ -190,6 +207,7 @@ TEST_F(ScdShapeBounds, AReadThatKeepsThePaddingBreaksTheBounds) {
     for (const Shape& shape : {Shape{"substation", Where::Substation, kPadding},
                                Shape{"communication", Where::Communication, kPadding, 3},
                                Shape{"templates", Where::Templates, kPadding / 2, 5},
+                               Shape{"types nothing uses", Where::UnusedTypes, 4 * kPadding},
                                Shape{"IED, depth 33", Where::InIed, kPadding, 33}}) {
         SCOPED_TRACE(shape.name);
         const std::string text = ShapedScd(shape);

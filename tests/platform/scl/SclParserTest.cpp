@@ -852,11 +852,11 @@ TEST(SclService, ChildIndexFindsTheFirstOfSameNamedChildren) {
     EXPECT_EQ(descIn(manyExact, dois[1], EleID::SDI, "n20"), "(none)");
 }
 
-// With unused types left out, the DOTypes and DATypes no "type" attribute names (ids compared
-// without regard to ASCII case) are not in the document; every LNodeType and EnumType, and every
-// type named, is. An id or a reference written with a character reference keeps everything it might
-// name. The file is accepted or refused as with every type: an unused type that does not parse
-// gives the parser's own error, with its line and column.
+// With unused types left out, the LNodeTypes no "lnType" of the file names and the DOTypes and
+// DATypes no kept type names (ids compared without regard to ASCII case) are not in the document;
+// every EnumType, and every type a kept one names, is. An id or a reference written with a character
+// reference keeps everything it might name. The file is accepted or refused as with every type: an unused
+// type that does not parse gives the parser's own error, with its line and column.
 TEST(SclService, UnusedTypesAreLeftOutAndTheFileIsJudgedAsWithThem) {
     TempDir dir;
     const auto load = [&dir](const std::string& text, bool leftOut, std::string& error) {
@@ -881,7 +881,7 @@ TEST(SclService, UnusedTypesAreLeftOutAndTheFileIsJudgedAsWithThem) {
         padding +=
             "<DAType id=\"Pk" + std::to_string(k) + "\"><BDA name=\"v\" bType=\"BOOLEAN\"/></DAType>\n";
     const std::string head =
-        "<?xml version=\"1.0\"?>\n<SCL><IED name=\"I\"/><DataTypeTemplates>\n"
+        "<?xml version=\"1.0\"?>\n<SCL><IED name=\"I\"><LN lnType=\"l\"/></IED><DataTypeTemplates>\n"
         "<LNodeType id=\"L\" lnClass=\"GGIO\"><DO name=\"Ind\" type=\"d\"/></LNodeType>\n"
         "<LNodeType id=\"Unused\" lnClass=\"GGIO\"/>\n"
         "<DOType id=\"D\" cdc=\"SPS\"><DA name=\"q\" bType=\"Struct\" type=\"q\"/></DOType>\n"
@@ -894,8 +894,7 @@ TEST(SclService, UnusedTypesAreLeftOutAndTheFileIsJudgedAsWithThem) {
     ASSERT_TRUE(error.empty()) << error;
     ASSERT_EQ(all.size(), 20'007u);
     EXPECT_EQ(load(head + padding + tail, true, error),
-              (std::vector<std::string>{"LNodeType:L", "LNodeType:Unused", "DOType:D", "DAType:Q",
-                                        "EnumType:E", "DAType:Pk7"}));
+              (std::vector<std::string>{"LNodeType:L", "DOType:D", "DAType:Q", "EnumType:E", "DAType:Pk7"}));
     EXPECT_TRUE(error.empty()) << error;
     // A reference that names a type through a character reference: nothing is left out.
     EXPECT_EQ(load(head + "<DAType id=\"W\"><BDA name=\"w\" type=\"P&#x6B;1\"/></DAType>" + padding + tail,
