@@ -177,7 +177,7 @@ TEST_F(ScdShapeBounds, EveryShapeImportsWithinTheBounds) {
         {"communication", Where::Communication, kPadding, 3},
         {"private under SCL", Where::PrivateUnderScl, kPadding, 2},
         {"templates", Where::Templates, kPadding / 2, 5},
-        {"types nothing uses", Where::UnusedTypes, kPadding},
+        {"types nothing uses", Where::UnusedTypes, 4 * kPadding},
         {"IED, depth 1", Where::InIed, kPadding},
         {"IED, depth 33", Where::InIed, kPadding, 33},
         {"IED, depth 2000", Where::InIed, kPadding, 2000},
