@@ -41,7 +41,19 @@ Markup ReadMarkup(const char* d, std::size_t n, std::size_t pos) {
         }
         return m;
     }
-    const std::size_t e = scan::TagEnd(d, n, pos);
+    // Most tags are short and without quoted values: their end is read here, the others' by
+    // TagEnd (the first ">" outside quoted values either way).
+    std::size_t e = npos;
+    for (std::size_t i = pos + 1, stop = std::min(n, pos + 64); i < stop; ++i) {
+        if (d[i] == '>') {
+            e = i + 1;
+            break;
+        }
+        if (d[i] == '"' || d[i] == '\'')
+            break;
+    }
+    if (e == npos)
+        e = scan::TagEnd(d, n, pos);
     if (e == npos)
         return m;
     m.end = e;
