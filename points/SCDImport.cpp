@@ -67,12 +67,18 @@ int CSCDImport::LoadSCDFile(CConfigDoc& doc, const std::string& path) {
     // The IEDs are parsed one by one while they are walked: the tree of a big file is never
     // held whole.
     doc.m_sclService->SetStreamedElement("IED");
-    // The walk finds data types only through the references of the types it walks.
-    doc.m_sclService->SetUnusedTypesLeftOut(true);
+    // The walk finds data types only through the references of the types it walks, and reads
+    // nothing else outside the IEDs but the templates' types and the communication's access points.
+    static const CSkeletonReadRule skeletonRule;
+    doc.m_sclService->SetUnusedTypesLeftOut(unreadLeftOut_);
+    doc.m_sclService->SetSkeletonRule(unreadLeftOut_ ? &skeletonRule : nullptr);
     doc.m_sclService->SetThreads(threads_);
+    readCounts_ = {};
+    readCounts_.fileBytes = fileBytes_;
     const int loaded = doc.m_sclService->LoadFromXmlFile();
     doc.m_sclService->SetStreamedElement({});
     doc.m_sclService->SetUnusedTypesLeftOut(false);
+    doc.m_sclService->SetSkeletonRule(nullptr);
     if (!loaded) {
         progress_->SetWaitCursor(false);
         // A file refused for its text is told where, one that did not fit in memory says so; a
@@ -87,6 +93,9 @@ int CSCDImport::LoadSCDFile(CConfigDoc& doc, const std::string& path) {
     }
     SetProgressPos(2);
     const int result = ReadSCDIEDs(doc);
+    readCounts_.reader = doc.m_sclService->GetReadCounts();
+    readCounts_.points = pointsRead_;
+    readCounts_.textBytes = textBytesRead_;
     progress_->Hide();
     progress_->SetWaitCursor(false);
     return result;
@@ -232,7 +241,8 @@ std::unique_ptr<CSCDImport::IedResult> CSCDImport::WalkIed(WalkState& state, std
         // small whatever it holds, and is parsed without looking through its bytes once more.
         const int streamed = static_cast<int>(i - kept);
         const platform::scl::CKeepRule* keep =
-            i < kept || source.scl->GetStreamedBytes(streamed) < platform::scl::kFilteredElementBytes
+            !unreadLeftOut_ || i < kept ||
+                    source.scl->GetStreamedBytes(streamed) < platform::scl::kFilteredElementBytes
                 ? nullptr
                 : &state.readRule;
         const CtBase ied = i < kept ? source.inDocument[i]
@@ -327,6 +337,7 @@ std::string CSCDImport::FileIed(CConfigDoc& doc, IedResult& result, bool last, F
     if (observer_)
         observer_(model);
     pointsRead_ += result.pointCount;
+    textBytesRead_ += result.textBytes;
     if (result.built) {
         if (result.built->streamed)
             cache_.WriteModel(result.built->model);
@@ -361,6 +372,7 @@ int CSCDImport::ReadSCDIEDs(CConfigDoc& doc) {
     const float step = count == 0 ? 0.0f : (100.0f - position_) / static_cast<float>(count);
     built_.clear();
     pointsRead_ = 0;
+    textBytesRead_ = 0;
     notGbk_ = 0;
     firstNotGbk_.clear();
     nodesWalked_ = 0;

@@ -9,6 +9,7 @@
 // IEDs are parsed, walked and built on several threads, and taken over in file order on the
 // calling thread, so that the result is the same as one thread's.
 #include "platform/scl/DataSetMembers.h"
+#include "platform/scl/SCLService.h"
 #include "platform/scl/TypeWalkBudget.h"
 #include "points/ScdCacheFile.h"
 #include "points/ScdDeviceModel.h"
@@ -95,6 +96,22 @@ public:
     // The most the walks of the last file held at once.
     std::uint64_t MostHeld() const { return mostHeld_; }
 
+    // What the import never reads of a file (the substation, most of the communication, privates,
+    // unused types, what an IED holds beyond its points) is left out of the parsed trees: on by
+    // default. Off, everything is parsed as written, as a reference that tests hold the default
+    // against.
+    void SetUnreadLeftOut(bool on) { unreadLeftOut_ = on; }
+    // What the last LoadSCDFile read, for bounds of its memory and work by counts: the reader's
+    // counts (see CSCLService::ReadCounts), the file's size, the points read and the bytes of
+    // their texts.
+    struct ReadCounts {
+        platform::CSCLService::ReadCounts reader;
+        std::uint64_t fileBytes = 0;
+        std::uint64_t points = 0;
+        std::uint64_t textBytes = 0;
+    };
+    const ReadCounts& LastReadCounts() const { return readCounts_; }
+
     // The threads a file is cut and walked on; 0 (the default) for every core the process may run
     // on, up to eight.
     void SetThreads(std::size_t threads) { threads_ = threads; }
@@ -129,6 +146,9 @@ private:
     std::uint64_t mostHeld_ = 0;
     std::size_t threads_ = 0;
     bool buildWhileReading_ = false;
+    bool unreadLeftOut_ = true;
+    ReadCounts readCounts_;
+    std::uint64_t textBytesRead_ = 0;
     std::function<void(const projectmodel::CInfoModel&)> observer_;
     std::vector<Built> built_; // one per information model, in order
     std::size_t pointsRead_ = 0;

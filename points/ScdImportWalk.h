@@ -160,6 +160,46 @@ private:
     const std::unordered_map<std::string, CtBase>& lnodeTypes_;
 };
 
+// What the import reads of the root's children other than the IEDs: the LNodeTypes with their DOs,
+// the DOTypes with their DAs and SDOs and the DATypes with their BDAs (attributes only), and the
+// ConnectedAPs of the subnetworks. Everything else (the substation, the rest of the communication,
+// the header, privates, enumerations) is left out of the parsed skeleton.
+class CSkeletonReadRule final : public platform::scl::CKeepRule {
+public:
+    enum State : std::uint8_t { Root, Templates, Type, Communication, SubNetwork, Unread };
+
+    platform::scl::KeptChild Child(std::uint8_t parentState, std::string_view name,
+                                   std::string_view) const override {
+        switch (parentState) {
+        case Root:
+            if (name == "DataTypeTemplates")
+                return {Templates, true};
+            if (name == "Communication")
+                return {Communication, true};
+            break;
+        case Templates:
+            if (name == "LNodeType" || name == "DOType" || name == "DAType")
+                return {Type, true};
+            break;
+        case Type:
+            if (name == "DO" || name == "SDO" || name == "DA" || name == "BDA")
+                return {Unread, true};
+            break;
+        case Communication:
+            if (name == "SubNetwork")
+                return {SubNetwork, true};
+            break;
+        case SubNetwork:
+            if (name == "ConnectedAP")
+                return {Unread, true};
+            break;
+        default:
+            break;
+        }
+        return {Unread, false};
+    }
+};
+
 // The value of the element's DAI child named daiName (without regard to case), found through the
 // index of the element's children.
 inline std::string ValOfDai(platform::scl::CChildIndex& children, const CtBase& element,

@@ -86,6 +86,13 @@ OneByOne ReadIedsOneByOne(const std::string& file, CIedRecordArray& list) {
     scl.SetRootName({});
     scl.SetStreamedElement("IED");
     scl.SetUnusedTypesLeftOut(true);
+    // Only the root's and the IEDs' own attributes are read: what the root's other children and a
+    // big IED hold is left out of the trees (and still parsed, a run at a time, so that a file is
+    // refused as when read whole).
+    static const platform::scl::CNameRule nothingBelow([](std::uint8_t, std::string_view) {
+        return platform::scl::KeptChild{0, false};
+    });
+    scl.SetSkeletonRule(&nothingBelow);
     scl.SetXmlFileName(file);
     const auto tellOutOfMemory = [&file] {
         platform::MessageBox(platform::StrFormat("文件(%s)过大，内存不足", file.c_str()), "错误提示",
@@ -98,11 +105,6 @@ OneByOne ReadIedsOneByOne(const std::string& file, CIedRecordArray& list) {
     const std::string rootName = root.GetEleName();
     if (!IsSclElement(root, root, "SCL") || rootName.find(':') != rootName.rfind(':'))
         return OneByOne::Whole;
-    // Only an IED's own attributes are read: what a big one holds is left out of its tree (and
-    // still parsed, a run at a time, so that a file is refused as when read whole).
-    static const platform::scl::CNameRule nothingBelow([](std::uint8_t, std::string_view) {
-        return platform::scl::KeptChild{0, false};
-    });
     platform::CSCLService::CPart part;
     std::string error;
     try {

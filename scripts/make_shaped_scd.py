@@ -16,6 +16,13 @@
         PADDING_BYTES of empty elements nested LEVELS elements deep (the padding split evenly among
         the levels)
 
+    python3 scripts/make_shaped_scd.py OUTPUT.scd section WHERE PADDING_BYTES
+        the IED of "deep" without its padding, and PADDING_BYTES of empty elements (a third of them
+        nested three levels deep) in WHERE: header, substation, communication (in the subnetwork
+        and in each access point's address), private (a Private under SCL) or templates (an
+        EnumType and a Private of an LNodeType); or, for WHERE types, PADDING_BYTES of types no
+        node uses (node types with data objects of types only they reach)
+
 The output is for local runs only; do not commit it.
 """
 import sys
@@ -117,6 +124,43 @@ def deep(levels, padding):
     return ''.join(out)
 
 
+def unused_types(padding):
+    unit = ('<LNodeType id="Un%d" lnClass="GGIO"><DO name="Ind1" type="UD%d"/><DO name="Ind2" type="UD%d"/>'
+            '</LNodeType><DOType id="UD%d" cdc="SPS"><DA name="stVal" bType="Struct" type="UA%d" fc="ST"/>'
+            '</DOType><DAType id="UA%d"><BDA name="a" bType="BOOLEAN"/><BDA name="b" bType="BOOLEAN"/></DAType>')
+    return ''.join(unit % ((k,) * 6) for k in range(max(1, padding // len(unit % ((0,) * 6)))))
+
+
+def section(where, padding):
+    per = max(1, padding // 12)
+    flat = '<q/>' * (per * 2 // 3)
+    nested = '<a><b><c>' + '<q/>' * (per // 3) + '</c></b></a>'
+    pad = flat + nested
+    lns = ''.join('<LN lnClass="GGIO" inst="%d" lnType="G"><DataSet name="ds"><FCDA ldInst="LD" '
+                  'lnClass="GGIO" lnInst="%d" fc="ST"/></DataSet></LN>' % (i, i) for i in range(1, 4))
+    out = ['<?xml version="1.0"?>\n<SCL>']
+    if where == 'header':
+        out.append('<Header id="H">%s</Header>' % pad)
+    if where == 'substation':
+        out.append('<Substation name="S">%s</Substation>' % pad)
+    if where == 'communication':
+        out.append('<Communication><SubNetwork name="N" type="8-MMS">%s<ConnectedAP iedName="R0" apName="S1">'
+                   '<Address>%s</Address></ConnectedAP></SubNetwork></Communication>' % (flat, nested))
+    else:
+        out.append(HEAD[len('<?xml version="1.0"?>\n<SCL>'):] + connected(['R0']))
+    if where == 'private':
+        out.append('<Private type="P">%s</Private>' % pad)
+    out.append(ied('R0', lns))
+    out.append('<DataTypeTemplates><LNodeType id="G" lnClass="GGIO">' +
+               ''.join('<DO name="Ind%d" type="S"/>' % k for k in range(1, 38)) +
+               ('<Private>%s</Private>' % nested if where == 'templates' else '') +
+               '</LNodeType><DOType id="S" cdc="SPS"><DA name="stVal" bType="BOOLEAN" fc="ST"/></DOType>' +
+               ('<EnumType id="E">%s</EnumType>' % flat if where == 'templates' else '') +
+               (unused_types(padding) if where == 'types' else '') +
+               '</DataTypeTemplates></SCL>\n')
+    return ''.join(out)
+
+
 def main():
     args = sys.argv[1:]
     try:
@@ -127,6 +171,9 @@ def main():
             text = fanout(int(rest[0]), int(rest[1]), int(rest[2]) if len(rest) >= 3 else 0, len(rest) == 4)
         elif shape == 'deep' and len(rest) == 2:
             text = deep(int(rest[0]), int(rest[1]))
+        elif shape == 'section' and len(rest) == 2 and rest[0] in (
+                'header', 'substation', 'communication', 'private', 'templates', 'types'):
+            text = section(rest[0], int(rest[1]))
         elif shape == 'indications' and len(rest) == 3:
             text = indications(int(rest[0]), int(rest[1]), int(rest[2]))
         else:

@@ -2,6 +2,7 @@
 
 #include "iedinterface/model/IcdInterfaceApp.h"
 #include "iedinterface/model/PointTyping.h"
+#include "platform/FileFaults.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
 
@@ -68,6 +69,19 @@ CCidExtractor::TypeMap CCidExtractor::IndexTypes(const Element& templates, const
 
 int CCidExtractor::ParseCidFile(const std::string& path) {
     platform::CSCLService& scl = app_.SclService;
+    // A CID is read whole into one tree, which costs up to about twenty times the file's bytes; the
+    // CID of one device, even a busbar protection of tens of thousands of points with its types,
+    // is a few MB, so a file over kMaxCidBytes is refused before it is read (its tree could take
+    // more than half a GB).
+    if (const platform::PathStat stat = platform::StatPath(path);
+        !stat.Failed() && stat.file && stat.size > kMaxCidBytes) {
+        app_.ClearModel();
+        platform::MessageBox(platform::StrFormat("导入CID失败：文件(%s)超过%lluMB，超出CID文件的大小上限!",
+                                                 path.c_str(),
+                                                 static_cast<unsigned long long>(kMaxCidBytes >> 20)),
+                             {}, platform::Icon::Warning);
+        return 0;
+    }
     scl.SetLoadMode(1);
     scl.SetXmlFileName(path);
     if (!scl.LoadFromXmlFile()) {

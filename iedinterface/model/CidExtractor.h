@@ -5,6 +5,7 @@
 #include "platform/scl/CtBase.h"
 #include "platform/scl/TypeWalkBudget.h"
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,9 +19,11 @@ class CCidExtractor {
 public:
     explicit CCidExtractor(CIcdInterfaceApp& app) : app_(app) {}
 
-    // Loads the file and extracts; 0 after the parse message, or without one when the file has
-    // no IED or no DataTypeTemplates.
+    // Loads the file and extracts; 0 after the parse message (or the one of a file over
+    // kMaxCidBytes), or without one when the file has no IED or no DataTypeTemplates.
     int ParseCidFile(const std::string& path);
+    // The largest CID file read (ParseCidFile says why).
+    static constexpr std::uint64_t kMaxCidBytes = std::uint64_t{32} << 20;
     int ExtractModel();
 
     // The ceilings of the type walk (tests set small ones).

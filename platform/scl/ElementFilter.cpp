@@ -3,6 +3,8 @@
 #include "platform/scl/SclScan.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -39,7 +41,19 @@ Markup ReadMarkup(const char* d, std::size_t n, std::size_t pos) {
         }
         return m;
     }
-    const std::size_t e = scan::TagEnd(d, n, pos);
+    // Most tags are short and without quoted values: their end is read here, the others' by
+    // TagEnd (the first ">" outside quoted values either way).
+    std::size_t e = npos;
+    for (std::size_t i = pos + 1, stop = std::min(n, pos + 64); i < stop; ++i) {
+        if (d[i] == '>') {
+            e = i + 1;
+            break;
+        }
+        if (d[i] == '"' || d[i] == '\'')
+            break;
+    }
+    if (e == npos)
+        e = scan::TagEnd(d, n, pos);
     if (e == npos)
         return m;
     m.end = e;
@@ -173,12 +187,37 @@ private:
     std::string pairs_;
 };
 
-// LeaveOutUnread with a rule that may read the child's start tag: rule(parentState, localName, tag).
+// Whether [from, to) holds only blanks, comments and processing instructions: siblings taken out
+// with only such between them are taken out as one run, so that padding of elements and comments
+// costs one range, not one a comment.
+bool OnlyBlanksAndNotes(const char* d, std::size_t from, std::size_t to) {
+    for (std::size_t pos = from; pos < to;) {
+        const char c = d[pos];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            ++pos;
+            continue;
+        }
+        if (c != '<' || to - pos < 2 ||
+            (d[pos + 1] != '?' && (to - pos < 4 || std::memcmp(d + pos, "<!--", 4) != 0)))
+            return false;
+        const std::size_t e = scan::SkipSpecial(d, to, pos);
+        if (e == npos || e == pos)
+            return false;
+        pos = e;
+    }
+    return true;
+}
+
+// The ranges of d[0, n), in file order, that the rule does not keep, each checked; false when the
+// bytes are not followed or what is taken out does not check. rule(parentState, localName, tag);
+// the element d starts with is in topState.
 template <typename Rule>
-std::size_t LeaveOut(char* d, std::size_t n, const Rule& rule,
-                     const std::function<bool(std::string_view)>& check) {
+bool TakenOut(const char* d, std::size_t n, const Rule& rule, std::uint8_t topState,
+              const std::function<bool(std::string_view)>& check,
+              std::vector<std::pair<std::size_t, std::size_t>>& out) {
+    out.clear();
     if (n == 0 || std::memchr(d, 0, n))
-        return npos;
+        return false;
     struct Open {
         std::size_t start;
         std::size_t outBefore; // the ranges taken out before it
@@ -187,11 +226,12 @@ std::size_t LeaveOut(char* d, std::size_t n, const Rule& rule,
         bool holdsKept;
     };
     std::vector<Open> open;
-    std::vector<std::pair<std::size_t, std::size_t>> out; // taken out, in file order
-    std::vector<BigElement> bigs;                         // longer than a checked run, by their end
+    std::vector<BigElement> bigs; // longer than a checked run, by their end
     const auto takeOut = [&](std::size_t from, std::size_t to) {
-        // Siblings with only text between them are taken out as one run.
-        if (!out.empty() && !std::memchr(d + out.back().second, '<', from - out.back().second))
+        // Siblings with only text (or only blanks, comments and instructions) between them are
+        // taken out as one run.
+        if (!out.empty() && (!std::memchr(d + out.back().second, '<', from - out.back().second) ||
+                             OnlyBlanksAndNotes(d, out.back().second, from)))
             out.back().second = to;
         else
             out.emplace_back(from, to);
@@ -201,17 +241,17 @@ std::size_t LeaveOut(char* d, std::size_t n, const Rule& rule,
     while (!closed) {
         const void* lt = pos < n ? std::memchr(d + pos, '<', n - pos) : nullptr;
         if (!lt)
-            return npos;
+            return false;
         pos = static_cast<std::size_t>(static_cast<const char*>(lt) - d);
         const Markup m = ReadMarkup(d, n, pos);
         switch (m.kind) {
         case Markup::Unfollowed:
-            return npos;
+            return false;
         case Markup::Skipped:
             break;
         case Markup::End: {
             if (open.empty())
-                return npos;
+                return false;
             const Open e = open.back();
             open.pop_back();
             if (m.end - e.start > kCheckedRunBytes)
@@ -228,7 +268,7 @@ std::size_t LeaveOut(char* d, std::size_t n, const Rule& rule,
         }
         case Markup::Start:
         case Markup::Empty: {
-            KeptChild child{0, true};
+            KeptChild child{topState, true};
             if (!open.empty())
                 child = rule(open.back().state, scan::LocalName(scan::TagName(d, n, pos)),
                              std::string_view(d + pos, m.end - pos));
@@ -246,13 +286,25 @@ std::size_t LeaveOut(char* d, std::size_t n, const Rule& rule,
         pos = m.end;
     }
     if (out.empty())
-        return n;
+        return true;
     std::sort(bigs.begin(), bigs.end(),
               [](const BigElement& a, const BigElement& b) { return a.start < b.start; });
     CRunChecker checker(d, check, bigs);
     for (const auto& [from, to] : out)
         if (!checker.Check(from, to))
-            return npos;
+            return false;
+    return true;
+}
+
+// LeaveOutUnread with a rule that may read the child's start tag: rule(parentState, localName, tag).
+template <typename Rule>
+std::size_t LeaveOut(char* d, std::size_t n, const Rule& rule,
+                     const std::function<bool(std::string_view)>& check) {
+    std::vector<std::pair<std::size_t, std::size_t>> out;
+    if (!TakenOut(d, n, rule, 0, check, out))
+        return npos;
+    if (out.empty())
+        return n;
     // What is kept moves down over what is taken out.
     std::size_t write = out.front().first;
     for (std::size_t k = 0; k < out.size(); ++k) {
@@ -331,11 +383,90 @@ std::size_t LeaveOutUnread(char* d, std::size_t n, const CKeepRule& rule,
         check);
 }
 
-std::size_t LeaveOutUnreferencedTypes(char* d, std::size_t n,
-                                      const std::function<bool(std::string_view bytes)>& check) {
-    // Every "type" attribute of the templates names a type that is kept.
-    std::unordered_set<std::string> referenced;
+int AppendKept(const char* d, std::size_t n, const CKeepRule& rule, std::uint8_t state,
+               const std::function<bool(std::string_view bytes)>& check, std::string& to) {
+    std::vector<std::pair<std::size_t, std::size_t>> out;
+    if (!TakenOut(
+            d, n,
+            [&rule](std::uint8_t parent, std::string_view name, std::string_view tag) {
+                return rule.Child(parent, name, tag);
+            },
+            state, check, out)) {
+        to.append(d, n);
+        return -1;
+    }
+    std::size_t from = 0;
+    for (const auto& [a, b] : out) {
+        to.append(d + from, a - from);
+        from = b;
+    }
+    to.append(d + from, n - from);
+    return out.empty() ? 0 : 1;
+}
+
+std::uint64_t TypeKeyHash(std::string_view key) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : key) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+bool NodeTypeReferences(const char* d, std::size_t n, std::vector<std::uint64_t>& keys) {
+    constexpr std::string_view kName = "lnType";
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     std::string key;
+    keys.clear();
+    for (std::size_t pos = 0; pos < n;) {
+        const void* hit = memmem(d + pos, n - pos, kName.data(), kName.size());
+        if (!hit)
+            break;
+        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - d);
+        pos = at + kName.size();
+        // Only an attribute of that very name: after a blank, followed by "=" and a quoted value.
+        if (at == 0 || !blank(d[at - 1]))
+            continue;
+        std::size_t i = pos;
+        while (i < n && blank(d[i]))
+            ++i;
+        if (i >= n || d[i] != '=')
+            continue;
+        ++i;
+        while (i < n && blank(d[i]))
+            ++i;
+        if (i >= n || (d[i] != '"' && d[i] != '\''))
+            continue;
+        const void* close = std::memchr(d + i + 1, d[i], n - i - 1);
+        if (!close)
+            continue;
+        const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(close) - d);
+        if (!TypeKey(std::string_view(d + i + 1, end - i - 1), key))
+            return false;
+        keys.push_back(TypeKeyHash(key));
+        pos = end + 1;
+        // Kept small while read: a file naming few types many times holds few keys.
+        if (keys.size() >= 4096 && (keys.size() & (keys.size() - 1)) == 0) {
+            std::sort(keys.begin(), keys.end());
+            keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        }
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return true;
+}
+
+bool CUnusedTypes::Read(const char* d, std::size_t n, const std::vector<std::uint64_t>* nodeTypes) {
+    all_ = true;
+    types_.clear();
+    names_.clear();
+    byKey_.clear();
+    reached_.clear();
+    nodeTypes_ = nodeTypes;
+    // The types (the template's children) with their ids and the types their "type" attributes
+    // name; a type whose id is not written plainly is kept, and so is what it names.
+    std::string key;
+    std::size_t depth = 0;
     for (std::size_t pos = 0;;) {
         const void* lt = pos < n ? std::memchr(d + pos, '<', n - pos) : nullptr;
         if (!lt)
@@ -343,29 +474,97 @@ std::size_t LeaveOutUnreferencedTypes(char* d, std::size_t n,
         pos = static_cast<std::size_t>(static_cast<const char*>(lt) - d);
         const Markup m = ReadMarkup(d, n, pos);
         if (m.kind == Markup::Unfollowed)
-            return n;
+            return false;
+        if (m.kind == Markup::End && depth > 0)
+            --depth;
         if (m.kind == Markup::Start || m.kind == Markup::Empty) {
+            const std::string_view tag(d + pos, m.end - pos);
+            if (depth == 1) {
+                // A type that names none adds nothing to what is reached (whether it is reached
+                // itself is told by its id): it is not held.
+                if (!types_.empty() && types_.back().namesFrom == types_.back().namesTo)
+                    types_.pop_back();
+                Type type;
+                type.node = scan::LocalName(scan::TagName(d, n, pos)) == "LNodeType";
+                std::string_view id;
+                type.plain = AttributeOf(tag, "id", id) > 0 && TypeKey(id, key);
+                type.key = type.plain ? TypeKeyHash(key) : 0;
+                type.namesFrom = type.namesTo = static_cast<std::uint32_t>(names_.size());
+                types_.push_back(type);
+            }
             std::string_view value;
-            const int found = AttributeOf(std::string_view(d + pos, m.end - pos), "type", value);
+            const int found = AttributeOf(tag, "type", value);
             if (found < 0 || (found > 0 && !TypeKey(value, key)))
-                return n;
-            if (found > 0)
-                referenced.insert(key);
+                return false;
+            if (found > 0 && depth >= 1) {
+                names_.push_back(TypeKeyHash(key));
+                types_.back().namesTo = static_cast<std::uint32_t>(names_.size());
+            }
+            if (m.kind == Markup::Start)
+                ++depth;
         }
         pos = m.end;
+        if (names_.size() >= UINT32_MAX)
+            return false;
     }
-    // A type nothing names is left out with all it holds; everything else is kept whole.
+    // What the import reaches: the node types named (every one when not told), and from them
+    // every type named, by id whatever its kind.
+    for (std::uint32_t k = 0; k < types_.size(); ++k)
+        if (!types_[k].node && types_[k].plain)
+            byKey_.push_back({types_[k].key, k});
+    std::sort(byKey_.begin(), byKey_.end());
+    std::vector<std::uint32_t> todo;
+    for (std::uint32_t k = 0; k < types_.size(); ++k)
+        if (!types_[k].plain || (types_[k].node && NodeTypeNamed(types_[k].key)))
+            todo.push_back(k);
+    while (!todo.empty()) {
+        const Type& type = types_[todo.back()];
+        todo.pop_back();
+        for (std::uint32_t i = type.namesFrom; i < type.namesTo; ++i) {
+            if (!reached_.insert(names_[i]).second)
+                continue;
+            auto it = std::lower_bound(byKey_.begin(), byKey_.end(), std::pair{names_[i], std::uint32_t{0}});
+            for (; it != byKey_.end() && it->first == names_[i]; ++it)
+                todo.push_back(it->second);
+        }
+    }
+    std::vector<Type>().swap(types_);
+    std::vector<std::uint64_t>().swap(names_);
+    std::vector<std::pair<std::uint64_t, std::uint32_t>>().swap(byKey_);
+    all_ = false;
+    return true;
+}
+
+bool CUnusedTypes::NodeTypeNamed(std::uint64_t key) const {
+    return !nodeTypes_ || std::binary_search(nodeTypes_->begin(), nodeTypes_->end(), key);
+}
+
+bool CUnusedTypes::Used(std::string_view localName, std::string_view startTag) const {
+    const bool node = localName == "LNodeType";
+    if (all_ || (!node && localName != "DOType" && localName != "DAType"))
+        return true;
+    std::string_view id;
+    std::string key;
+    if (AttributeOf(startTag, "id", id) <= 0 || !TypeKey(id, key))
+        return true;
+    const std::uint64_t hash = TypeKeyHash(key);
+    return node ? NodeTypeNamed(hash) : reached_.count(hash) != 0;
+}
+
+std::size_t LeaveOutUnreferencedTypes(char* d, std::size_t n,
+                                      const std::function<bool(std::string_view bytes)>& check,
+                                      const std::vector<std::uint64_t>* nodeTypes) {
+    CUnusedTypes unused;
+    if (!unused.Read(d, n, nodeTypes))
+        return n;
+    // A type not reached is left out with all it holds; everything else is kept whole.
     enum : std::uint8_t { kTemplates, kKept, kUnused };
     const auto rule = [&](std::uint8_t state, std::string_view name, std::string_view tag) {
         if (state == kUnused)
             return KeptChild{kUnused, false};
-        if (state != kTemplates || (name != "DOType" && name != "DAType"))
+        if (state != kTemplates)
             return KeptChild{kKept, true};
-        std::string_view id;
-        std::string idKey;
-        const int found = AttributeOf(tag, "id", id);
-        const bool used = found < 0 || !TypeKey(id, idKey) || referenced.count(idKey) != 0;
-        return used ? KeptChild{kKept, true} : KeptChild{kUnused, false};
+        return unused.Used(name, tag) ? KeptChild{kKept, true} : KeptChild{kUnused, false};
     };
     return LeaveOut(d, n, rule, check);
 }

@@ -16,7 +16,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace platform::scl {
 
@@ -63,12 +67,56 @@ int StartTagAttribute(std::string_view startTag, std::string_view name, std::str
 std::size_t LeaveOutUnread(char* d, std::size_t n, const CKeepRule& rule,
                            const std::function<bool(std::string_view bytes)>& check);
 
-// The bytes d[0, n) of a DataTypeTemplates element with the DOType and DAType elements that no
-// "type" attribute of it names (ids compared without regard to ASCII case, as the import looks
-// them up) taken out, as LeaveOutUnread takes out what it does not keep. Nothing is taken out when
-// an id or a reference is written with a character reference or a blank the parser changes.
+// The bytes d[0, n) of one element in state (as the rule's Child gave it), appended to `to` without
+// the elements below it the rule does not keep, what is left out checked as LeaveOutUnread checks
+// it: 1 when something was left out, 0 when nothing was; -1 when the bytes are not followed or what
+// is left out does not check, and then they are appended whole (for the caller's parser to judge).
+int AppendKept(const char* d, std::size_t n, const CKeepRule& rule, std::uint8_t state,
+               const std::function<bool(std::string_view bytes)>& check, std::string& to);
+
+// The types of a DataTypeTemplates element the import never reaches: the LNodeTypes whose id no
+// "lnType" names (see NodeTypeReferences; every one is reached when not told), and the DOTypes and
+// DATypes that no "type" attribute of a reached type names, directly or through other types. Ids
+// are compared without regard to ASCII case, as the import looks them up, by a hash (two ids of
+// one hash are both kept). A type whose id is written with a character reference or a blank the
+// parser changes is reached, with what it names; a reference so written makes every type reached.
+// What it holds is a few bytes a type, freed but the keys reached once read.
+class CUnusedTypes {
+public:
+    // Reads the templates d[0, n) (one pass); false when every type is to be kept (bytes not
+    // followed, a reference not written plainly). nodeTypes (sorted) must outlive the object.
+    bool Read(const char* d, std::size_t n, const std::vector<std::uint64_t>* nodeTypes);
+    // Whether the child of the templates of this name and start tag is reached (true for what is
+    // not an LNodeType, DOType or DAType).
+    bool Used(std::string_view localName, std::string_view startTag) const;
+
+private:
+    struct Type {
+        std::uint64_t key = 0;
+        std::uint32_t namesFrom = 0, namesTo = 0; // in names_
+        bool node = false;                        // an LNodeType
+        bool plain = false;                       // its id written plainly
+    };
+    bool NodeTypeNamed(std::uint64_t key) const;
+
+    bool all_ = true;
+    const std::vector<std::uint64_t>* nodeTypes_ = nullptr;
+    std::vector<Type> types_;
+    std::vector<std::uint64_t> names_;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> byKey_;
+    std::unordered_set<std::uint64_t> reached_;
+};
+
+// The bytes d[0, n) of a DataTypeTemplates element with the types CUnusedTypes finds the import
+// never reaches taken out, as LeaveOutUnread takes out what it does not keep.
 std::size_t LeaveOutUnreferencedTypes(char* d, std::size_t n,
-                                      const std::function<bool(std::string_view bytes)>& check);
+                                      const std::function<bool(std::string_view bytes)>& check,
+                                      const std::vector<std::uint64_t>* nodeTypes = nullptr);
+
+// The values of every "lnType" attribute in d[0, n) (wherever it stands, so more than the IEDs'
+// logical nodes name), as CUnusedTypes compares ids: sorted, once each, into keys; false when one
+// is not written plainly enough to tell.
+bool NodeTypeReferences(const char* d, std::size_t n, std::vector<std::uint64_t>& keys);
 
 inline constexpr std::size_t kCheckedRunBytes = std::size_t{64} << 10;
 

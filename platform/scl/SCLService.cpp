@@ -21,6 +21,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -40,6 +41,31 @@ namespace {
 unsigned ParseFlags(const scl::detail::DocInfo& info) {
     return info.gbk ? pugi::parse_default & ~pugi::parse_escapes : pugi::parse_default;
 }
+
+// A reader's rule for the root's other children with, in the templates, the types it never reaches
+// left out: the templates are in the reader's state with kTemplates set, and what lies in a type
+// left out is in kNothing (the reader's own states are below kNothing).
+class CTemplatesRule final : public scl::CKeepRule {
+public:
+    static constexpr std::uint8_t kTemplates = 0x80, kNothing = 0x7F;
+    static std::uint8_t Templates(std::uint8_t readerState) { return readerState | kTemplates; }
+
+    CTemplatesRule(const scl::CKeepRule& reader, const scl::CUnusedTypes& unused)
+        : reader_(reader), unused_(unused) {}
+    scl::KeptChild Child(std::uint8_t parent, std::string_view name, std::string_view tag) const override {
+        if (parent == kNothing)
+            return {kNothing, false};
+        if ((parent & kTemplates) == 0)
+            return reader_.Child(parent, name, tag);
+        if (!unused_.Used(name, tag))
+            return {kNothing, false};
+        return reader_.Child(static_cast<std::uint8_t>(parent & ~kTemplates), name, tag);
+    }
+
+private:
+    const scl::CKeepRule& reader_;
+    const scl::CUnusedTypes& unused_;
+};
 
 } // namespace
 
@@ -74,6 +100,27 @@ struct CSCLService::Impl {
     std::string partBuffer; // before part: the document refers to it
     pugi::xml_document part;
 
+    // What the reader reads of the root's other children (null: all of it), the children some of
+    // whose content this load left out (file ranges, judged as XML apart from the skeleton).
+    const scl::CKeepRule* skeletonRule = nullptr;
+    bool childrenLeftOut = false;
+    std::vector<std::pair<std::size_t, std::size_t>> leftOutChildren;
+    // The counts of GetReadCounts; those of the streamed elements are added by the threads that
+    // parse them.
+    std::uint64_t treeBytes = 0, treeMarkup = 0, leftOutBytes = 0;
+    mutable std::atomic<std::uint64_t> partBytes{0}, largestPartBytes{0}, largestPartMarkup{0}, runBytes{0},
+        checkedBytes{0};
+    static void CountMost(std::atomic<std::uint64_t>& most, std::uint64_t value) {
+        std::uint64_t seen = most.load();
+        while (value > seen && !most.compare_exchange_weak(seen, value)) {
+        }
+    }
+    void CountPart(std::string_view bytes) const {
+        partBytes += bytes.size();
+        CountMost(largestPartBytes, bytes.size());
+        CountMost(largestPartMarkup, static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '<')));
+    }
+
     ~Impl() { Unmap(); }
 
     void Unmap() {
@@ -100,6 +147,12 @@ struct CSCLService::Impl {
         streamed.clear();
         pieces.clear();
         rootContext = {};
+        childrenLeftOut = false;
+        leftOutChildren.clear();
+        nodeTypes.clear();
+        nodeTypesRead = nodeTypesKnown = false;
+        treeBytes = treeMarkup = leftOutBytes = 0;
+        partBytes = largestPartBytes = largestPartMarkup = runBytes = checkedBytes = 0;
         Unmap();
     }
 
@@ -147,6 +200,7 @@ struct CSCLService::Impl {
     // every refusal is the parser's own).
     // Parses a run of what a filter left out as a fragment, only for its errors.
     bool ParsesAsFragment(std::string_view bytes, pugi::xml_document& scratch) const {
+        runBytes += bytes.size();
         const bool parsed = scratch.load_buffer(bytes.data(), bytes.size(),
                                                 ParseFlags(info) | pugi::parse_fragment, pugi::encoding_utf8);
         scratch.reset();
@@ -160,8 +214,8 @@ struct CSCLService::Impl {
         const std::function<bool(std::string_view)> check = [&](std::string_view bytes) {
             return ParsesAsFragment(bytes, scratch);
         };
-        const std::size_t left =
-            scl::LeaveOutUnreferencedTypes(skeleton.data() + from, skeleton.size() - from, check);
+        const std::size_t left = scl::LeaveOutUnreferencedTypes(skeleton.data() + from,
+                                                                skeleton.size() - from, check, NodeTypes());
         if (left != std::string_view::npos && from + left < skeleton.size()) {
             skeleton.resize(from + left);
             typesLeftOut = true;
@@ -169,6 +223,17 @@ struct CSCLService::Impl {
     }
     bool unusedTypesLeftOut = false; // asked for by the caller
     bool typesLeftOut = false;       // done in this load
+    // The node types some "lnType" of the file names, read once from the mapped file when the
+    // templates are met (null: not known, every node type is kept).
+    std::vector<std::uint64_t> nodeTypes;
+    bool nodeTypesRead = false, nodeTypesKnown = false;
+    const std::vector<std::uint64_t>* NodeTypes() {
+        if (!nodeTypesRead) {
+            nodeTypesKnown = map && scl::NodeTypeReferences(map, mapSize, nodeTypes);
+            nodeTypesRead = true;
+        }
+        return nodeTypesKnown ? &nodeTypes : nullptr;
+    }
 
     bool ParsePiece(int index, pugi::xml_document& into, std::string& buffer, std::string& why,
                     const std::function<bool(std::string_view)>* beforeParse = nullptr,
@@ -353,6 +418,10 @@ bool CSCLService::Impl::FollowRootChildren(std::size_t rootTagEnd, std::string& 
     std::size_t childStart = npos;
     bool childStreamed = false;
     std::size_t expected = rootTagEnd;
+    pugi::xml_document scratch;
+    const std::function<bool(std::string_view)> check = [&](std::string_view bytes) {
+        return ParsesAsFragment(bytes, scratch);
+    };
     // Everything below the root but the streamed children goes into the skeleton (text, comments
     // and instructions between children too, which are judged as XML with the rest): the bytes
     // from copied on are not in it yet.
@@ -398,11 +467,37 @@ bool CSCLService::Impl::FollowRootChildren(std::size_t rootTagEnd, std::string& 
                     copyTo(childStart);
                     streamed.push_back({childStart, end});
                     copied = end;
-                } else if (unusedTypesLeftOut &&
-                           LocalName(TagName(d, n, childStart)) == "DataTypeTemplates") {
+                } else {
+                    const std::string_view local = LocalName(TagName(d, n, childStart));
+                    const bool templates = unusedTypesLeftOut && local == "DataTypeTemplates";
                     copyTo(childStart);
-                    copyTo(end);
-                    LeaveOutUnusedTypes(skeleton, pieces.back().first);
+                    if (skeletonRule) {
+                        // Only what the reader reads goes into the skeleton; the rest is judged
+                        // where it stands in the file.
+                        const std::size_t at = skeleton.size();
+                        pieces.push_back({at, childStart});
+                        const std::size_t tagEnd = TagEnd(d, n, childStart);
+                        const scl::KeptChild child = skeletonRule->Child(
+                            0, local, std::string_view(d + childStart, std::min(tagEnd, end) - childStart));
+                        // The templates without the types the reader never reaches, in the same pass.
+                        scl::CUnusedTypes unused;
+                        const bool typed =
+                            templates && unused.Read(d + childStart, end - childStart, NodeTypes());
+                        const CTemplatesRule typedRule(*skeletonRule, unused);
+                        if (scl::AppendKept(d + childStart, end - childStart,
+                                            typed ? static_cast<const scl::CKeepRule&>(typedRule)
+                                                  : *skeletonRule,
+                                            typed ? CTemplatesRule::Templates(child.state) : child.state,
+                                            check, skeleton) > 0) {
+                            childrenLeftOut = true;
+                            leftOutChildren.push_back({childStart, end});
+                            leftOutBytes += (end - childStart) - (skeleton.size() - at);
+                        }
+                        copied = end;
+                    } else if (templates) {
+                        copyTo(end);
+                        LeaveOutUnusedTypes(skeleton, pieces.back().first);
+                    }
                 }
             }
         }
@@ -449,6 +544,18 @@ bool CSCLService::Impl::CheckAfterRoot(std::size_t tail, std::size_t& rootEnd) {
 int CSCLService::Impl::ParseSkeleton(std::string skeleton) {
     // Judged as XML before the parser, which lets some faults through, works on it in place.
     const scl::XmlFault fault = scl::CheckXmlDocument(skeleton, info.gbk, &rootContext);
+    checkedBytes += skeleton.size();
+    // The children some of whose content was left out, judged where they stand in the file (at a
+    // file offset).
+    scl::XmlFault childFault;
+    for (const auto& [from, to] : leftOutChildren) {
+        if (fault || childFault)
+            break;
+        checkedBytes += to - from;
+        childFault = scl::CheckXmlElement(std::string_view(map + from, to - from), info.gbk, rootContext);
+        if (childFault)
+            childFault.at += from;
+    }
     // Back from the skeleton's offset to the file's.
     const auto fileOffset = [this](std::size_t at) {
         std::size_t fileAt = at;
@@ -462,6 +569,8 @@ int CSCLService::Impl::ParseSkeleton(std::string skeleton) {
         return OutOfMemory();
     std::memcpy(buffer, skeleton.data(), skeleton.size());
     const std::size_t skeletonSize = skeleton.size();
+    treeBytes = skeletonSize;
+    treeMarkup = static_cast<std::uint64_t>(std::count(skeleton.begin(), skeleton.end(), '<'));
     std::string().swap(skeleton);
     pugi::xml_parse_result result =
         doc.load_buffer_inplace_own(buffer, skeletonSize, ParseFlags(info), pugi::encoding_auto);
@@ -475,8 +584,11 @@ int CSCLService::Impl::ParseSkeleton(std::string skeleton) {
         doc.reset();
         return 0;
     }
-    if (fault) {
-        Malformed(fault, fileOffset(fault.at));
+    if (fault || childFault) {
+        if (fault)
+            Malformed(fault, fileOffset(fault.at));
+        else
+            Malformed(childFault, childFault.at);
         doc.reset();
         return 0;
     }
@@ -508,14 +620,19 @@ bool CSCLService::Impl::Load() {
             return Unread("文件(%s)读取错误", h.Error()) != 0;
         info.gbk = IsGbkFamily(DeclaredEncoding(head, static_cast<std::size_t>(headSize)));
         int sectioned = LoadSectioned(size);
-        if (sectioned == 0 && typesLeftOut) {
-            // Parsed again with every type, for the parser's own verdict on the file.
+        if (sectioned == 0 && (typesLeftOut || childrenLeftOut)) {
+            // Parsed again with everything, for the parser's own verdict on the file as it stands
+            // (its error, line and column).
             const bool gbk = info.gbk;
+            const bool types = unusedTypesLeftOut;
+            const scl::CKeepRule* rule = skeletonRule;
             Reset();
             info.gbk = gbk;
             unusedTypesLeftOut = false;
+            skeletonRule = nullptr;
             sectioned = LoadSectioned(size);
-            unusedTypesLeftOut = true;
+            unusedTypesLeftOut = types;
+            skeletonRule = rule;
         }
         if (sectioned >= 0)
             return sectioned == 1;
@@ -557,6 +674,10 @@ bool CSCLService::Impl::Load() {
             : scl::CheckXmlDocument(std::string_view(static_cast<const char*>(buffer), size), info.gbk);
     // GBK bytes never take the values of XML's markup characters, so such a file parses as
     // bytes and only its texts are converted (and their references expanded) when read.
+    checkedBytes += size;
+    treeBytes = size;
+    treeMarkup = static_cast<std::uint64_t>(
+        std::count(static_cast<const char*>(buffer), static_cast<const char*>(buffer) + size, '<'));
     pugi::xml_parse_result result =
         doc.load_buffer_inplace_own(buffer, size, ParseFlags(info), pugi::encoding_auto);
     if (!result) {
@@ -619,6 +740,24 @@ void CSCLService::SetUnusedTypesLeftOut(bool leftOut) {
     impl_->unusedTypesLeftOut = leftOut;
 }
 
+void CSCLService::SetSkeletonRule(const scl::CKeepRule* rule) {
+    impl_->skeletonRule = rule;
+}
+
+CSCLService::ReadCounts CSCLService::GetReadCounts() const {
+    const Impl& m = *impl_;
+    ReadCounts counts;
+    counts.treeBytes = m.treeBytes;
+    counts.leftOutBytes = m.leftOutBytes;
+    counts.partBytes = m.partBytes;
+    counts.largestPartBytes = m.largestPartBytes;
+    counts.treeMarkup = m.treeMarkup;
+    counts.largestPartMarkup = m.largestPartMarkup;
+    counts.runBytes = m.runBytes;
+    counts.checkedBytes = m.checkedBytes;
+    return counts;
+}
+
 int CSCLService::GetStreamedCount() const {
     return static_cast<int>(impl_->streamed.size());
 }
@@ -656,6 +795,7 @@ bool CSCLService::Impl::ParsePiece(int index, pugi::xml_document& into, std::str
         return false;
     // Judged as XML (as a child of the root) before the filter and the parser change the bytes.
     const scl::XmlFault fault = scl::CheckXmlElement(buffer, info.gbk, rootContext);
+    checkedBytes += buffer.size();
     bool filtered = false;
     if (keep) {
         // What is left out is parsed a run at a time and thrown away: only its errors count.
@@ -671,6 +811,7 @@ bool CSCLService::Impl::ParsePiece(int index, pugi::xml_document& into, std::str
     }
     if (beforeParse && *beforeParse && !(*beforeParse)(std::string_view(buffer)))
         return false;
+    CountPart(buffer);
     pugi::xml_parse_result result =
         into.load_buffer_inplace(buffer.data(), buffer.size(), ParseFlags(info), pugi::encoding_utf8);
     if (!result && filtered) {
@@ -678,6 +819,7 @@ bool CSCLService::Impl::ParsePiece(int index, pugi::xml_document& into, std::str
         into.reset();
         if (!read())
             return false;
+        CountPart(buffer);
         result =
             into.load_buffer_inplace(buffer.data(), buffer.size(), ParseFlags(info), pugi::encoding_utf8);
     }

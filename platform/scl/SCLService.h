@@ -9,6 +9,7 @@
 #include "platform/scl/CtBase.h"
 #include "platform/scl/ElementFilter.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,10 +42,38 @@ public:
     // tree (nor its whole text) in memory. Empty (the default) loads everything. Files in UTF-16
     // or UTF-32 are loaded whole whatever the name.
     void SetStreamedElement(const std::string& name);
-    // With elements streamed: the DOType and DAType elements of the file's DataTypeTemplates that
-    // no type refers to are left out of the document (a reader that finds types only through the
-    // references never meets them); the file is accepted or refused as with them. Off by default.
+    // With elements streamed: the types of the file's DataTypeTemplates that a reader finding them
+    // only through the references never meets are left out of the document: the LNodeTypes no
+    // "lnType" of the file names, and the DOTypes and DATypes no kept type names, directly or
+    // through others. The file is accepted or refused as with them. Off by default.
     void SetUnusedTypesLeftOut(bool leftOut);
+    // With elements streamed: what the reader reads of the root's other children. Each such child
+    // has the state rule->Child(0, its local name, its start tag) gives (the root is in state 0),
+    // and what lies below it is kept or left out of the document as the rule says (see
+    // ElementFilter.h); its own tags are always kept. What is left out is still judged as XML,
+    // so the file is accepted or refused, with the same error, as without a rule. Null (the
+    // default): those children are kept whole. The rule's states are below 127; it must outlive
+    // the loads that use it.
+    void SetSkeletonRule(const scl::CKeepRule* rule);
+    // What the last load and the parses of its streamed elements went through, in bytes: those
+    // parsed into the document's tree (the skeleton, or the whole file), those of the root's
+    // children left out of it, those parsed into the streamed elements' trees (all together, and
+    // the largest one), those parsed only to be judged and thrown away (runs left out), and those
+    // the well-formedness check went over; and the markup ("<") in the document's tree and the
+    // most in one streamed element's. A tree holds its bytes, a node of some sixty bytes for each
+    // element or text (at most two a "<") and one of forty for each attribute (at least five bytes
+    // each), so these bound what a read holds.
+    struct ReadCounts {
+        std::uint64_t treeBytes = 0;
+        std::uint64_t treeMarkup = 0;
+        std::uint64_t leftOutBytes = 0;
+        std::uint64_t partBytes = 0;
+        std::uint64_t largestPartBytes = 0;
+        std::uint64_t largestPartMarkup = 0;
+        std::uint64_t runBytes = 0;
+        std::uint64_t checkedBytes = 0;
+    };
+    ReadCounts GetReadCounts() const;
     // The threads a big file is cut on; 0 (the default) for WorkThreads().
     void SetThreads(std::size_t threads);
     // The threads work of a file is spread over by default: the cores the process may run on (its

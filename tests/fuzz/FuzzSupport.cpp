@@ -13,6 +13,7 @@ namespace fuzzsupport {
 platform::Answer QuietPrompt::Message(const std::string& text, const std::string&, platform::Icon,
                                       platform::Buttons buttons) {
     ++count;
+    last = text;
     // QXM_FUZZ_VERBOSE=1 shows the texts, to see how far an input got.
     static const bool verbose = std::getenv("QXM_FUZZ_VERBOSE") != nullptr;
     if (verbose)

@@ -18,6 +18,7 @@ public:
     platform::Answer Message(const std::string& text, const std::string& caption, platform::Icon icon,
                              platform::Buttons buttons) override;
     std::size_t count = 0;
+    std::string last; // the text of the last box
 };
 
 // Installs one QuietPrompt for the process (idempotent).

@@ -1,9 +1,17 @@
-// SCD files imported into a project: parsed, every IED walked into device models.
+// SCD files imported into a project: parsed, every IED walked into device models. Each is imported
+// twice, leaving out what the import does not read and keeping everything, and the two must agree
+// (the verdict, its message, the points and the IEDs read).
 #include "FuzzSupport.h"
 
 #include "points/SCDImport.h"
 #include "projectmodel/ConfigDoc.h"
+#include "projectmodel/InfoModel.h"
 #include "projectmodel/ProjectContext.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 using namespace points;
 
@@ -17,10 +25,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzsupport::WriteFile(file, data, size);
     projectmodel::CProjectContext::Reset();
     projectmodel::CProjectContext::Instance().SetLibraryFolder(library);
-    {
+    fuzzsupport::QuietPrompt& prompt = fuzzsupport::InstallQuietPrompt();
+    struct Read {
+        int loaded = 0;
+        std::string message;
+        std::size_t points = 0;
+        std::vector<std::string> ieds;
+        bool operator==(const Read&) const = default;
+    };
+    const auto read = [&](bool leaveOut) {
         projectmodel::CConfigDoc doc;
         CSCDImport import;
-        import.LoadSCDFile(doc, file.string());
+        import.SetUnreadLeftOut(leaveOut);
+        prompt.last.clear();
+        Read r;
+        r.loaded = import.LoadSCDFile(doc, file.string());
+        r.message = prompt.last;
+        r.points = import.PointsRead();
+        for (const auto& model : doc.m_infoModels)
+            r.ieds.push_back(model->m_strName);
+        return r;
+    };
+    if (!(read(true) == read(false))) {
+        std::fprintf(stderr, "the import differs when it keeps what it does not read\n");
+        std::abort();
     }
     projectmodel::CProjectContext::Reset();
     return 0;

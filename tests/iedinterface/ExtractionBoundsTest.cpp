@@ -169,3 +169,28 @@ TEST_F(ExtractionBounds, CeilingsCountPointsNotTheBytesOfTheirTexts) {
     EXPECT_TRUE(prompts.Texts().empty()) << prompts.LastText();
     EXPECT_EQ(app.DataSetPoints.size() + app.OtherPoints.size(), std::size_t{kNodes * kObjects});
 }
+
+// A file over the CID ceiling is refused by its size, with a message of its own, before any of it
+// is read into a tree; one at the ceiling is read (and here judged by its bytes: the zeros that
+// fill it up are no XML).
+TEST_F(ExtractionBounds, AFileOverTheCeilingIsRefusedByItsSize) {
+    const std::string types = "<LNodeType id=\"G\" lnClass=\"GGIO\"><DO name=\"Ind\" type=\"S\"/></LNodeType>"
+                              "<DOType id=\"S\" cdc=\"SPS\"><DA name=\"stVal\" bType=\"BOOLEAN\" "
+                              "fc=\"ST\"/></DOType>";
+    const std::filesystem::path file = dir / "big.cid";
+    const auto readOfSize = [&](std::uint64_t size) {
+        testsupport::WriteBytes(
+            file, OneIedCid("<LN lnClass=\"GGIO\" inst=\"1\" lnType=\"G\"><DOI name=\"Ind\"/></LN>", types));
+        std::filesystem::resize_file(file, size);
+        prompts.Clear();
+        return app.ReadICDFile(file.string());
+    };
+    EXPECT_EQ(readOfSize(CCidExtractor::kMaxCidBytes + 1), 0);
+    ASSERT_EQ(prompts.Count(), 1u);
+    EXPECT_EQ(prompts.LastText(), "导入CID失败：文件(" + file.string() + ")超过32MB，超出CID文件的大小上限!");
+    EXPECT_TRUE(app.OtherPoints.empty());
+
+    EXPECT_EQ(readOfSize(CCidExtractor::kMaxCidBytes), 0);
+    ASSERT_EQ(prompts.Count(), 1u);
+    EXPECT_EQ(prompts.LastText().find("超出CID文件的大小上限"), std::string::npos) << prompts.LastText();
+}

@@ -677,3 +677,47 @@ TEST(ElementFilter, DeeplyNestedPaddingIsLeftOutAtAnyDepth) {
         }
     }
 }
+
+// The types the import never reaches are left out: a node type no "lnType" names, and the data
+// object and attribute types only it reaches, directly or through a chain; a type reached through
+// a chain from a named node type stays (ids compared without regard to ASCII case), and so does a
+// type whose id is not written plainly, with what it names. Unknown node types keep every one.
+TEST(ElementFilter, TypesNoNamedNodeTypeReachesAreLeftOut) {
+    const std::string templates = "<DataTypeTemplates>"
+                                  "<LNodeType id=\"Used\"><DO name=\"a\" type=\"d1\"/></LNodeType>"
+                                  "<LNodeType id=\"Unused\"><DO name=\"a\" type=\"D9\"/></LNodeType>"
+                                  "<DOType id=\"D1\"><SDO name=\"s\" type=\"D2\"/></DOType>"
+                                  "<DOType id=\"D2\"><DA name=\"v\" type=\"A1\"/></DOType>"
+                                  "<DOType id=\"D9\"><DA name=\"v\" type=\"A9\"/></DOType>"
+                                  "<DAType id=\"A1\"><BDA name=\"b\" type=\"A2\"/></DAType>"
+                                  "<DAType id=\"A2\"/>"
+                                  "<DAType id=\"A9\"/>"
+                                  "<DAType id=\"&#65;8\"><BDA name=\"b\" type=\"A7\"/></DAType>"
+                                  "<DAType id=\"A7\"/>"
+                                  "<EnumType id=\"E\"/>"
+                                  "</DataTypeTemplates>";
+    const auto leftOut = [&](const std::vector<std::uint64_t>* nodeTypes) {
+        std::string bytes = templates;
+        const std::size_t left = platform::scl::LeaveOutUnreferencedTypes(
+            bytes.data(), bytes.size(), [](std::string_view) { return true; }, nodeTypes);
+        bytes.resize(left);
+        return bytes;
+    };
+    std::vector<std::uint64_t> named;
+    const std::string iedBytes = "<LN lnType=\"used\"/><LN\nlnType = 'other'/><LN xlnType=\"Unused\"/>";
+    ASSERT_TRUE(platform::scl::NodeTypeReferences(iedBytes.data(), iedBytes.size(), named));
+    EXPECT_EQ(named.size(), 2u);
+
+    const std::string kept = leftOut(&named);
+    for (const char* id :
+         {"\"Used\"", "\"D1\"", "\"D2\"", "\"A1\"", "\"A2\"", "\"&#65;8\"", "\"A7\"", "\"E\""})
+        EXPECT_NE(kept.find(std::string("id=") + id), npos) << id;
+    for (const char* id : {"\"Unused\"", "\"D9\"", "\"A9\""})
+        EXPECT_EQ(kept.find(std::string("id=") + id), npos) << id;
+    EXPECT_NE(leftOut(nullptr).find("id=\"Unused\""), npos);
+    EXPECT_NE(leftOut(nullptr).find("id=\"A9\""), npos);
+
+    std::vector<std::uint64_t> unknown;
+    const std::string referenced = "<LN lnType=\"a&amp;b\"/>";
+    EXPECT_FALSE(platform::scl::NodeTypeReferences(referenced.data(), referenced.size(), unknown));
+}

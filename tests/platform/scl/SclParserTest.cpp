@@ -1,5 +1,6 @@
 #include "platform/Gbk.h"
 #include "platform/scl/ChildIndex.h"
+#include "platform/scl/ElementFilter.h"
 #include "platform/scl/SclScan.h"
 #include "platform/scl/SCLService.h"
 #include "platform/Text.h"
@@ -851,11 +852,11 @@ TEST(SclService, ChildIndexFindsTheFirstOfSameNamedChildren) {
     EXPECT_EQ(descIn(manyExact, dois[1], EleID::SDI, "n20"), "(none)");
 }
 
-// With unused types left out, the DOTypes and DATypes no "type" attribute names (ids compared
-// without regard to ASCII case) are not in the document; every LNodeType and EnumType, and every
-// type named, is. An id or a reference written with a character reference keeps everything it might
-// name. The file is accepted or refused as with every type: an unused type that does not parse
-// gives the parser's own error, with its line and column.
+// With unused types left out, the LNodeTypes no "lnType" of the file names and the DOTypes and
+// DATypes no kept type names (ids compared without regard to ASCII case) are not in the document;
+// every EnumType, and every type a kept one names, is. An id or a reference written with a character
+// reference keeps everything it might name. The file is accepted or refused as with every type: an unused
+// type that does not parse gives the parser's own error, with its line and column.
 TEST(SclService, UnusedTypesAreLeftOutAndTheFileIsJudgedAsWithThem) {
     TempDir dir;
     const auto load = [&dir](const std::string& text, bool leftOut, std::string& error) {
@@ -880,7 +881,7 @@ TEST(SclService, UnusedTypesAreLeftOutAndTheFileIsJudgedAsWithThem) {
         padding +=
             "<DAType id=\"Pk" + std::to_string(k) + "\"><BDA name=\"v\" bType=\"BOOLEAN\"/></DAType>\n";
     const std::string head =
-        "<?xml version=\"1.0\"?>\n<SCL><IED name=\"I\"/><DataTypeTemplates>\n"
+        "<?xml version=\"1.0\"?>\n<SCL><IED name=\"I\"><LN lnType=\"l\"/></IED><DataTypeTemplates>\n"
         "<LNodeType id=\"L\" lnClass=\"GGIO\"><DO name=\"Ind\" type=\"d\"/></LNodeType>\n"
         "<LNodeType id=\"Unused\" lnClass=\"GGIO\"/>\n"
         "<DOType id=\"D\" cdc=\"SPS\"><DA name=\"q\" bType=\"Struct\" type=\"q\"/></DOType>\n"
@@ -893,8 +894,7 @@ TEST(SclService, UnusedTypesAreLeftOutAndTheFileIsJudgedAsWithThem) {
     ASSERT_TRUE(error.empty()) << error;
     ASSERT_EQ(all.size(), 20'007u);
     EXPECT_EQ(load(head + padding + tail, true, error),
-              (std::vector<std::string>{"LNodeType:L", "LNodeType:Unused", "DOType:D", "DAType:Q",
-                                        "EnumType:E", "DAType:Pk7"}));
+              (std::vector<std::string>{"LNodeType:L", "DOType:D", "DAType:Q", "EnumType:E", "DAType:Pk7"}));
     EXPECT_TRUE(error.empty()) << error;
     // A reference that names a type through a character reference: nothing is left out.
     EXPECT_EQ(load(head + "<DAType id=\"W\"><BDA name=\"w\" type=\"P&#x6B;1\"/></DAType>" + padding + tail,
@@ -1036,5 +1036,73 @@ TEST(SclService, BytesXmlRefusesAreRefusedWithLineAndColumn) {
          }) {
         SclText doc(text);
         EXPECT_EQ(doc.result, loads ? 1 : 0) << text << ": " << doc.service.GetErrorText();
+    }
+}
+
+// With a rule for the root's other children, what it leaves out of the skeleton is still judged as
+// XML: every fault, in a section left out (big enough to be checked in several runs), refuses the
+// file with the same text, line and column as when the section is kept; a well-formed file keeps
+// only the children's own tags, and says how much it left out.
+TEST(SclService, WhatTheSkeletonLeavesOutIsRefusedAsWhenKept) {
+    static const platform::scl::CNameRule nothingBelow([](std::uint8_t, std::string_view) {
+        return platform::scl::KeptChild{0, false};
+    });
+    std::string padding;
+    for (int k = 0; k < 30000; ++k)
+        padding += "<q a=\"1\"/>";
+    const std::string faults[] = {
+        "<Private>a & b</Private>",
+        "<Private>a ]]> b</Private>",
+        "<Private b=\"<\"/>",
+        "<!-- a -- b -->",
+        "<Private b=\"1\" b=\"2\"/>",
+        "<Private x:b=\"1\" y:b=\"2\"/>",
+        "<a:b:c/>",
+        "<q:Private/>",
+        "<Private>&nbsp;</Private>",
+        "<Private>\xEF\xBF\xBF</Private>",
+        "<Private>\x01</Private>",
+        "<a></b>",
+        "<a b=\"1></a>",
+        "<a><!-- </a>",
+        "",
+    };
+    for (const std::string& fault : faults) {
+        SCOPED_TRACE(fault);
+        const std::string text = "<?xml version=\"1.0\"?>\n<SCL xmlns:x=\"urn:u\" xmlns:y=\"urn:u\">\n"
+                                 "<Substation name=\"S\"><V><W>" +
+                                 fault + padding + "</W>" + padding +
+                                 "</V></Substation><IED name=\"A\"/></SCL>\n";
+        TempDir dir;
+        WriteBytes(dir / "f.scd", text);
+        std::string errors[2];
+        bool refused[2] = {};
+        CSCLService::ReadCounts counts[2];
+        for (const int ruled : {0, 1}) {
+            CSCLService service;
+            service.SetXmlFileName((dir / "f.scd").string());
+            service.SetStreamedElement("IED");
+            service.SetSkeletonRule(ruled ? &nothingBelow : nullptr);
+            const int loaded = service.LoadFromXmlFile();
+            EXPECT_EQ(loaded, fault.empty() ? 1 : 0) << service.GetErrorText();
+            errors[ruled] = service.GetErrorText();
+            refused[ruled] = service.IsRefusedContent();
+            counts[ruled] = service.GetReadCounts();
+            if (loaded) {
+                const platform::scl::CtBase station = service.GetRoot().GetChildEles().front();
+                EXPECT_EQ(station.GetAttrValByName("name"), "S");
+                EXPECT_EQ(station.GetChildEles().size(), ruled ? 0u : 1u);
+                EXPECT_EQ(service.GetStreamedCount(), 1);
+            }
+        }
+        EXPECT_EQ(errors[1], errors[0]);
+        EXPECT_EQ(refused[1], refused[0]);
+        if (fault.empty()) {
+            EXPECT_GT(counts[1].leftOutBytes, 2 * padding.size());
+            EXPECT_LT(counts[1].treeBytes, 200u);
+            EXPECT_GE(counts[1].runBytes, counts[1].leftOutBytes);
+            EXPECT_EQ(counts[0].leftOutBytes, 0u);
+            EXPECT_GT(counts[0].treeBytes, 2 * padding.size());
+        }
     }
 }

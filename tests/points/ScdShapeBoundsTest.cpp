@@ -1,0 +1,220 @@
+// The SCD import's memory and work whatever the shape of the file: padding in every section and at
+// any depth inside an IED, many small IEDs, long texts. The bounds are judged by the counts the
+// import reports (bytes parsed into trees, left out, parsed only to be judged, checked), never by
+// time, and a read that keeps everything is shown to break them.
+#include "points/SCDImport.h"
+
+#include "platform/scl/ElementFilter.h"
+#include "projectmodel/ConfigDoc.h"
+#include "tests/points/ScdFileFixture.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace points;
+using namespace projectmodel;
+
+namespace {
+
+// Where a shape puts its padding.
+enum class Where { Header, Substation, Communication, PrivateUnderScl, Templates, UnusedTypes, InIed };
+
+struct Shape {
+    std::string name;
+    Where where = Where::Substation;
+    std::size_t paddingBytes = 0;
+    int depth = 1;             // the levels the padding is nested in
+    int ieds = 1;              // IEDs of the file, each with the padding when it is in the IEDs
+    std::size_t textBytes = 8; // the description of each indication
+};
+
+// paddingBytes of empty elements nested depth levels deep, spread evenly over the levels.
+std::string Padding(std::size_t paddingBytes, int depth) {
+    const std::size_t perLevel = std::max<std::size_t>(1, paddingBytes / 4 / static_cast<std::size_t>(depth));
+    std::string level;
+    for (std::size_t k = 0; k < perLevel; ++k)
+        level += "<q/>";
+    std::string out;
+    for (int d = 0; d < depth; ++d)
+        out += (d ? "<d x=\"1\">" : "") + level;
+    for (int d = 1; d < depth; ++d)
+        out += "</d>";
+    return out;
+}
+
+// About bytes of types nothing uses: node types no node names, each with data objects of a type
+// that only they reach, whose attribute is a structure of a type only it reaches.
+std::string UnusedTypes(std::size_t bytes) {
+    std::string out;
+    for (int k = 0; out.size() < bytes; ++k) {
+        const std::string n = std::to_string(k);
+        out += "<LNodeType id=\"Un" + n + "\" lnClass=\"GGIO\"><DO name=\"Ind1\" type=\"UD" + n +
+               "\"/><DO name=\"Ind2\" type=\"UD" + n + "\"/></LNodeType><DOType id=\"UD" + n +
+               "\" cdc=\"SPS\"><DA name=\"stVal\" bType=\"Struct\" type=\"UA" + n +
+               "\" fc=\"ST\"/></DOType>"
+               "<DAType id=\"UA" +
+               n + "\"><BDA name=\"a\" bType=\"BOOLEAN\"/><BDA name=\"b\" bType=\"BOOLEAN\"/></DAType>";
+    }
+    return out;
+}
+
+// An SCD of the shape: IEDs of three GGIO nodes of 37 described indications each, in one data set,
+// and the padding where the shape puts it.
+std::string ShapedScd(const Shape& shape) {
+    const std::string pad = Padding(shape.paddingBytes, shape.depth);
+    const std::string desc(shape.textBytes, 'd');
+    const auto at = [&](Where where) { return shape.where == where ? pad : std::string(); };
+    std::string out = "<?xml version=\"1.0\"?>\n<SCL><Header id=\"H\">" + at(Where::Header) +
+                      "</Header><Substation name=\"S\"><VoltageLevel name=\"V\">" + at(Where::Substation) +
+                      "</VoltageLevel></Substation><Communication><SubNetwork name=\"N\" type=\"8-MMS\">";
+    for (int i = 0; i < shape.ieds; ++i)
+        out += "<ConnectedAP iedName=\"R" + std::to_string(i) + "\" apName=\"S1\"><Address>" +
+               (i == 0 ? at(Where::Communication) : std::string()) + "</Address></ConnectedAP>";
+    out += "</SubNetwork></Communication><Private type=\"P\">" + at(Where::PrivateUnderScl) + "</Private>";
+    for (int i = 0; i < shape.ieds; ++i) {
+        out += "<IED name=\"R" + std::to_string(i) +
+               "\" type=\"T\"><AccessPoint name=\"S1\"><Server><LDevice inst=\"LD\">";
+        for (int n = 1; n <= 3; ++n) {
+            out += "<LN lnClass=\"GGIO\" inst=\"" + std::to_string(n) +
+                   "\" lnType=\"G\"><DataSet name=\"ds\">"
+                   "<FCDA ldInst=\"LD\" lnClass=\"GGIO\" lnInst=\"" +
+                   std::to_string(n) + "\" fc=\"ST\"/></DataSet>";
+            for (int o = 1; o <= 37; ++o)
+                out += "<DOI name=\"Ind" + std::to_string(o) + "\" desc=\"" + desc + "\"/>";
+            if (n == 1)
+                out += "<Private>" + at(Where::InIed) + "</Private>";
+            out += "</LN>";
+        }
+        out += "</LDevice></Server></AccessPoint></IED>";
+    }
+    out += "<DataTypeTemplates><LNodeType id=\"G\" lnClass=\"GGIO\">";
+    for (int o = 1; o <= 37; ++o)
+        out += "<DO name=\"Ind" + std::to_string(o) + "\" type=\"S\"/>";
+    out += "<Private>" + at(Where::Templates) +
+           "</Private></LNodeType>"
+           "<DOType id=\"S\" cdc=\"SPS\"><DA name=\"stVal\" bType=\"BOOLEAN\" fc=\"ST\"/></DOType>"
+           "<DAType id=\"Unused\"><BDA name=\"b\" bType=\"BOOLEAN\"/></DAType>" +
+           (shape.where == Where::UnusedTypes ? UnusedTypes(shape.paddingBytes) : std::string()) +
+           "<EnumType id=\"E\">" + at(Where::Templates) + "</EnumType></DataTypeTemplates></SCL>\n";
+    return out;
+}
+
+// What a parsed tree holds at most: its bytes, up to eight bytes a byte in attributes (a node of
+// forty for one of at least five bytes), and up to two nodes of sixty-four bytes a "<" (an element,
+// and a text before the next markup).
+std::uint64_t TreeBytes(std::uint64_t bytes, std::uint64_t markup) {
+    return 9 * bytes + 128 * markup;
+}
+
+// What the counts of a read say it held and did beyond what any shape may cost, or empty. Held at
+// most: the file, the skeleton (copied, then its tree), on each thread the largest IED (its bytes,
+// then its tree), and the points' texts; allowed: twice the file and 300 bytes a point, and on
+// each thread the tree of an IED small enough to be parsed whole (a "<" every three bytes at
+// most). Work: each byte is parsed (into a tree, or as a run only judged) about once, and judged
+// by the well-formedness check once, with the skeleton's kept bytes once more.
+std::string BoundsBroken(const CSCDImport::ReadCounts& c, std::uint64_t threads) {
+    const auto& r = c.reader;
+    std::string broken;
+    const std::uint64_t held =
+        c.fileBytes + r.treeBytes + TreeBytes(r.treeBytes, r.treeMarkup) +
+        threads * (r.largestPartBytes + TreeBytes(r.largestPartBytes, r.largestPartMarkup)) + c.textBytes;
+    constexpr std::uint64_t kWhole = platform::scl::kFilteredElementBytes;
+    const std::uint64_t allowed =
+        2 * c.fileBytes + 300 * c.points + threads * (kWhole + TreeBytes(kWhole, kWhole / 3));
+    if (held > allowed)
+        broken += "held " + std::to_string(held) + " > " + std::to_string(allowed) + "; ";
+    // The start and end tags of big elements are judged once more beside their content.
+    const std::uint64_t parsed = r.treeBytes + r.partBytes + r.runBytes;
+    if (parsed > c.fileBytes + c.fileBytes / 16)
+        broken += "parsed " + std::to_string(parsed) + " > the file and a sixteenth; ";
+    if (r.checkedBytes > c.fileBytes + r.treeBytes)
+        broken += "checked " + std::to_string(r.checkedBytes) + " > the file and the skeleton; ";
+    return broken;
+}
+
+class ScdShapeBounds : public scdtest::ScdFileFixture {
+protected:
+    ScdShapeBounds() : ScdFileFixture("shape.scd") {}
+
+    struct Read {
+        CSCDImport::ReadCounts counts;
+        std::string cache; // the cache file the import wrote
+        std::size_t models = 0;
+    };
+    // The whole import of the shape's file on two threads, leaving out what it does not read (the
+    // default) or not.
+    Read Import(const std::string& text, bool leaveOut) {
+        const std::filesystem::path file = tmp / "shape.scd";
+        testsupport::WriteBytes(file, text);
+        CConfigDoc doc;
+        CSCDImport import;
+        import.SetThreads(kThreads);
+        import.SetUnreadLeftOut(leaveOut);
+        prompts.Clear();
+        import.ImportSCD(doc, file.string());
+        Read read;
+        read.counts = import.LastReadCounts();
+        read.cache = testsupport::ReadBytes(CSCDImport::CacheFilePath());
+        read.models = doc.m_infoModels.size();
+        return read;
+    }
+
+    static constexpr std::uint64_t kThreads = 2;
+};
+
+// Every shape imports as a read that keeps everything does (the same cache, point for point), within
+// the bounds.
+TEST_F(ScdShapeBounds, EveryShapeImportsWithinTheBounds) {
+    constexpr std::size_t kPadding = 1 << 20;
+    const std::vector<Shape> shapes = {
+        {"header", Where::Header, kPadding},
+        {"substation", Where::Substation, kPadding},
+        {"substation nested 40 deep", Where::Substation, kPadding, 40},
+        {"communication", Where::Communication, kPadding, 3},
+        {"private under SCL", Where::PrivateUnderScl, kPadding, 2},
+        {"templates", Where::Templates, kPadding / 2, 5},
+        {"types nothing uses", Where::UnusedTypes, 4 * kPadding},
+        {"IED, depth 1", Where::InIed, kPadding},
+        {"IED, depth 33", Where::InIed, kPadding, 33},
+        {"IED, depth 2000", Where::InIed, kPadding, 2000},
+        {"many small IEDs", Where::InIed, 8 << 10, 2, 200},
+        {"long texts", Where::Substation, 0, 1, 4, 4000},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const std::string text = ShapedScd(shape);
+        const Read read = Import(text, true);
+        ASSERT_TRUE(prompts.Texts().empty()) << prompts.LastText();
+        EXPECT_EQ(read.models, static_cast<std::size_t>(shape.ieds));
+        EXPECT_EQ(read.counts.points, 111u * static_cast<std::uint64_t>(shape.ieds));
+        EXPECT_EQ(read.counts.fileBytes, text.size());
+        EXPECT_EQ(BoundsBroken(read.counts, kThreads), "");
+        const Read whole = Import(text, false);
+        EXPECT_EQ(read.cache, whole.cache);
+        EXPECT_EQ(read.counts.points, whole.counts.points);
+    }
+}
+
+// The bounds are shown to catch what they guard against: a read that keeps what the import never
+// reads (the padding of a section in the skeleton's tree, that of an IED in its own) breaks them,
+// on the same files the default read keeps within them.
+TEST_F(ScdShapeBounds, AReadThatKeepsThePaddingBreaksTheBounds) {
+    constexpr std::size_t kPadding = 1 << 20;
+    for (const Shape& shape : {Shape{"substation", Where::Substation, kPadding},
+                               Shape{"communication", Where::Communication, kPadding, 3},
+                               Shape{"templates", Where::Templates, kPadding / 2, 5},
+                               Shape{"types nothing uses", Where::UnusedTypes, 4 * kPadding},
+                               Shape{"IED, depth 33", Where::InIed, kPadding, 33}}) {
+        SCOPED_TRACE(shape.name);
+        const std::string text = ShapedScd(shape);
+        EXPECT_EQ(BoundsBroken(Import(text, true).counts, kThreads), "");
+        const std::string broken = BoundsBroken(Import(text, false).counts, kThreads);
+        EXPECT_NE(broken.find("held "), std::string::npos) << broken;
+    }
+}
+
+} // namespace
