@@ -133,9 +133,17 @@ std::string ExpandReferences(std::string text) {
     return out;
 }
 
+} // namespace
+
+std::string detail::ConvertedText(std::string_view gbk) {
+    return ExpandReferences(FromGb18030(gbk));
+}
+
+namespace {
+
 std::string Text(const detail::DocInfo* doc, const char* s) {
     if (doc && doc->gbk)
-        return ExpandReferences(FromGb18030(s));
+        return detail::ConvertedText(s);
     return std::string(s);
 }
 
