@@ -12,8 +12,7 @@
 #include "platform/FileFaults.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
-#include "platform/scl/SCLService.h"
-#include "platform/scl/XmlDocument.h"
+#include "platform/scl/SclIedList.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
 
@@ -37,112 +36,20 @@ fs::path CConfigDoc::ScdFolder() const {
 
 namespace {
 
-CIedRecord IedRecordOf(const platform::scl::CtBase& ied) {
-    CIedRecord record;
-    record.m_strName = ied.GetAttrValByName("name");
-    record.m_strType = ied.GetAttrValByName("type");
-    record.m_strUri = ied.GetAttrValByName("rScl:uri");
-    return record;
-}
-
-// The prefix of an element name ("s" of "s:IED", "" without one).
-std::string_view PrefixOf(std::string_view name) {
-    const std::size_t colon = name.find(':');
-    return colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
-}
-
-// An element of the SCL file's own namespace named `local`: the same prefix as the root ("SCL"
-// or "s:SCL"), or a prefix bound to the SCL namespace on the element or the root, so a file whose
-// IEDs alone carry such a prefix lists them, and another namespace's "x:IED" is not one.
-constexpr std::string_view kSclNamespace = "http://www.iec.ch/61850/2003/SCL";
-
-bool BindsToScl(const platform::scl::CtBase& element, std::string_view prefix) {
-    return element && element.GetAttrValByName("xmlns:" + std::string(prefix)) == kSclNamespace;
-}
-
-bool IsSclElement(const platform::scl::CtBase& element, const platform::scl::CtBase& root,
-                  std::string_view local) {
-    const std::string name = element.GetEleName();
-    const std::string rootName = root.GetEleName();
-    const std::string_view prefix = PrefixOf(name);
-    const std::string_view rest =
-        prefix.empty() ? std::string_view(name) : std::string_view(name).substr(prefix.size() + 1);
-    // Names compared as the import compares them: an "ied" is no IED.
-    if (rest != local)
-        return false;
-    return prefix == PrefixOf(rootName) ||
-           (!prefix.empty() && (BindsToScl(element, prefix) || BindsToScl(root, prefix)));
-}
-
-// The IEDs of an SCD file whose root is "SCL", parsed one at a time so that the tree of a file of
-// hundreds of MB is never held whole, as the import reads them (the root's children named "IED";
-// the data types nothing refers to are left out). Read: the list is filled; Whole: the file must
-// be read whole instead (it does not load this way, or its root has another name; the whole
-// reading keeps its messages); Told: the file did not fit in memory, and the user was told.
-enum class OneByOne { Read, Whole, Told };
-
-OneByOne ReadIedsOneByOne(const std::string& file, CIedRecordArray& list) {
-    platform::CSCLService scl;
-    scl.SetRootName({});
-    scl.SetStreamedElement("IED");
-    scl.SetUnusedTypesLeftOut(true);
-    // Only the root's and the IEDs' own attributes are read: what the root's other children and a
-    // big IED hold is left out of the trees (and still parsed, a run at a time, so that a file is
-    // refused as when read whole).
-    static const platform::scl::CNameRule nothingBelow([](std::uint8_t, std::string_view) {
-        return platform::scl::KeptChild{0, false};
-    });
-    scl.SetSkeletonRule(&nothingBelow);
-    scl.SetXmlFileName(file);
-    const auto tellOutOfMemory = [&file] {
-        platform::MessageBox(platform::StrFormat("文件(%s)过大，内存不足", file.c_str()), "错误提示",
-                             platform::Icon::Error, platform::Buttons::Ok);
-        return OneByOne::Told;
-    };
-    if (!scl.LoadFromXmlFile())
-        return scl.IsOutOfMemory() ? tellOutOfMemory() : OneByOne::Whole;
-    const platform::scl::CtBase root = scl.GetRoot();
-    const std::string rootName = root.GetEleName();
-    if (!IsSclElement(root, root, "SCL") || rootName.find(':') != rootName.rfind(':'))
-        return OneByOne::Whole;
-    platform::CSCLService::CPart part;
-    std::string error;
-    try {
-        for (int i = 0; i < scl.GetStreamedCount(); ++i) {
-            const platform::scl::CtBase ied = scl.ParseStreamed(
-                i, part, error, {},
-                scl.GetStreamedBytes(i) < platform::scl::kFilteredElementBytes ? nullptr : &nothingBelow);
-            if (!ied)
-                return OneByOne::Whole;
-            // Another namespace's "x:IED" is not an IED of the list.
-            if (!IsSclElement(ied, root, "IED"))
-                continue;
-            list.Add(IedRecordOf(ied));
-        }
-    } catch (const std::bad_alloc&) {
-        list.RemoveAll();
-        return tellOutOfMemory();
-    }
-    return OneByOne::Read;
-}
-
-// The IEDs of an SCD file into list; false when no SCL element could be obtained (the XML
-// wrapper has told why).
+// The IEDs of an SCD file into list; false when no SCL element could be obtained (the user has
+// been told why).
 bool ReadIedList(const std::string& file, CIedRecordArray& list) {
     list.RemoveAll();
-    const OneByOne read = ReadIedsOneByOne(file, list);
-    if (read != OneByOne::Whole)
-        return read == OneByOne::Read;
-    list.RemoveAll();
-    platform::CXmlDocument xml;
-    if (!xml.Load(file, "xmlRoot"))
+    std::vector<platform::scl::SclIed> ieds;
+    if (!platform::scl::ReadScdIedList(file, ieds))
         return false;
-    platform::CXmlDocument::NodeList roots;
-    if (xml.SelectNodes("SCL", roots) != 0 || roots.empty())
-        return false;
-    for (const platform::scl::CtBase& child : roots.front().GetChildEles())
-        if (IsSclElement(child, roots.front(), "IED"))
-            list.Add(IedRecordOf(child));
+    for (platform::scl::SclIed& ied : ieds) {
+        CIedRecord record;
+        record.m_strName = std::move(ied.name);
+        record.m_strType = std::move(ied.type);
+        record.m_strUri = std::move(ied.uri);
+        list.Add(std::move(record));
+    }
     return true;
 }
 
