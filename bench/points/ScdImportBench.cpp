@@ -5,8 +5,9 @@
 // peak RSS. --threads N cuts and walks the file on N threads (default: every core the process may
 // run on, up to eight), so that the one-core figure (taskset -c 0 ... --threads 1) and the
 // all-core figure come from one program.
-//   points_scd_bench --ied-list FILE.scd
-// times the IED list that every project open reads from its SCD file.
+//   points_scd_bench --ied-list FILE.scd [LIST.txt]
+// times the IED list that every project open reads from its SCD file; --ied-list-trees the same
+// list read from the file's trees. With LIST.txt the list is written there, a line an IED.
 //   points_scd_bench --cache LIBDIR
 // times the read of the cache file an import wrote into LIBDIR, as every project open reads it.
 // With DUMP.txt it also writes what the import produced (the IED list, every point of every IED
@@ -18,6 +19,7 @@
 #include "projectmodel/ProjectContext.h"
 
 #include "platform/Prompt.h"
+#include "platform/scl/SclIedList.h"
 #include "platform/scl/SCLService.h"
 
 #include <sys/resource.h>
@@ -74,18 +76,34 @@ void DumpModel(const CInfoModel* m, std::ofstream& out) {
 
 } // namespace
 
-// The IED list a project open reads from its SCD file (CConfigDoc::ImportScdFile).
-int IedList(const char* file) {
+// The IED list a project open reads from its SCD file (CConfigDoc::ImportScdFile), or with
+// trees the same list read from the file's trees (the reading of files the single scan leaves
+// undecided); with LIST.txt each IED's name, type and uri, a line each, for comparing the two.
+int IedList(const char* file, bool trees, const char* listFile) {
     PrintingPrompt prompt;
     platform::SetPrompt(&prompt);
     CConfigDoc doc;
+    std::vector<platform::scl::SclIed> ieds;
     const auto start = std::chrono::steady_clock::now();
-    const int ok = doc.ImportScdFile(file);
+    int ok = 0;
+    if (trees) {
+        ok = platform::scl::ReadScdIedListFromTrees(file, ieds) ? 1 : 0;
+    } else {
+        ok = doc.ImportScdFile(file);
+        for (int i = 0; i < doc.m_iedList.GetSize(); ++i) {
+            const CIedRecord& r = doc.m_iedList[i];
+            ieds.push_back({r.m_strName, r.m_strType, r.m_strUri});
+        }
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("IED list %.2f s, %d IEDs, peak RSS %ld MB\n", seconds, doc.m_iedList.GetSize(),
-                usage.ru_maxrss / 1024);
+    std::printf("IED list %.2f s, %zu IEDs, peak RSS %ld MB\n", seconds, ieds.size(), usage.ru_maxrss / 1024);
+    if (listFile) {
+        std::ofstream out(listFile, std::ios::binary);
+        for (const platform::scl::SclIed& ied : ieds)
+            out << ied.name << '\t' << ied.type << '\t' << ied.uri << '\n';
+    }
     platform::SetPrompt(nullptr);
     return ok ? 0 : 1;
 }
@@ -113,8 +131,9 @@ int CacheRead(const char* library) {
 }
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string_view(argv[1]) == "--ied-list")
-        return IedList(argv[2]);
+    if ((argc == 3 || argc == 4) &&
+        (std::string_view(argv[1]) == "--ied-list" || std::string_view(argv[1]) == "--ied-list-trees"))
+        return IedList(argv[2], std::string_view(argv[1]) == "--ied-list-trees", argc == 4 ? argv[3] : nullptr);
     if (argc == 3 && std::string_view(argv[1]) == "--cache")
         return CacheRead(argv[2]);
     std::size_t threads = 0;
@@ -129,7 +148,7 @@ int main(int argc, char** argv) {
     }
     if (argc != 3 && argc != 4) {
         std::fprintf(stderr, "usage: points_scd_bench [--threads N] FILE.scd LIBDIR [DUMP.txt]\n"
-                             "       points_scd_bench --ied-list FILE.scd\n"
+                             "       points_scd_bench --ied-list[-trees] FILE.scd [LIST.txt]\n"
                              "       points_scd_bench --cache LIBDIR\n");
         return 2;
     }

@@ -173,7 +173,7 @@ IedListRead ScanIedList(const std::string& file, std::vector<SclIed>& ieds, XmlR
     };
     CXmlReader reader(bytes, gbk);
     const IedListRead read = ListSclIeds(reader, ieds, progress);
-    if (counts)
+    if (counts && read == IedListRead::Read)
         *counts = reader.Counts();
     return read;
 }

@@ -20,7 +20,7 @@ struct SclIed {
 };
 
 // The IEDs of an SCD file into ieds; false when no list could be read (the user has been told
-// why). counts, when given, gets what the scan held (left as it is when the trees were read).
+// why). counts, when given, gets what the scan held (left as it is when the trees decided).
 bool ReadScdIedList(const std::string& file, std::vector<SclIed>& ieds, XmlReadCounts* counts = nullptr);
 // The same list read from the file's trees, the root's other children left out: the reading of
 // the files the scan leaves undecided.

@@ -1,5 +1,6 @@
 // The SCL reader against expat with namespace processing: on every ASCII input without a document
-// type both accept or both refuse, whole and with IEDs cut out and parsed one by one.
+// type both accept or both refuse, whole and with IEDs cut out and parsed one by one, and the pull
+// reader read as a consumer reads it.
 #include "FuzzSupport.h"
 
 #include "tests/platform/scl/ExpatVerdict.h"
@@ -20,6 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          streamed ? "cut into IEDs" : "whole", expat ? "refuses" : "accepts");
             std::abort();
         }
+    }
+    // The pull reader read as a consumer reads it: expat's verdict, and the check's fault.
+    platform::scl::XmlFault fault;
+    if (xmlverdict::PullReaderAccepts(bytes, fault) != expat || !xmlverdict::PullReaderAgreesWithCheck(bytes)) {
+        std::fprintf(stderr, "expat %s, the pull reader %s (%s)\n", expat ? "accepts" : "refuses",
+                     fault ? "refuses" : "accepts", fault.what.c_str());
+        std::abort();
     }
     return 0;
 }

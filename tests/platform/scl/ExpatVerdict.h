@@ -3,6 +3,8 @@
 // on a whole document, and the SCL reader's own, whole and with its children cut out and parsed
 // one by one. Shared by the fuzz target and the generated test.
 #include "platform/scl/SCLService.h"
+#include "platform/scl/XmlCheck.h"
+#include "platform/scl/XmlReader.h"
 
 #include <expat.h>
 
@@ -63,6 +65,33 @@ inline bool ReaderAccepts(const std::filesystem::path& file, bool streamed) {
         if (!service.ParseStreamed(i, part, error))
             return false;
     return true;
+}
+
+// The pull reader's verdict on bytes read as a consumer reads them: every text given and every
+// other element passed over with SkipElement. Its fault (where and why) goes into fault.
+inline bool PullReaderAccepts(std::string_view bytes, platform::scl::XmlFault& fault) {
+    using Event = platform::scl::CXmlReader::Event;
+    platform::scl::CXmlReader reader(bytes, false);
+    reader.SetTextReported(true);
+    std::size_t starts = 0;
+    for (;;) {
+        Event e = reader.Next();
+        if (e == Event::Start && ++starts % 2 == 0)
+            e = reader.SkipElement();
+        if (e == Event::Done || e == Event::Fault) {
+            fault = reader.Fault();
+            return e == Event::Done;
+        }
+    }
+}
+
+// Whether the pull reader read as a consumer reads gives the verdict and the fault of the check
+// that reads it with no consumer.
+inline bool PullReaderAgreesWithCheck(std::string_view bytes) {
+    platform::scl::XmlFault pulled;
+    const bool accepted = PullReaderAccepts(bytes, pulled);
+    const platform::scl::XmlFault checked = platform::scl::CheckXmlDocument(bytes, false);
+    return accepted == !checked && pulled.at == checked.at && pulled.what == checked.what;
 }
 
 } // namespace xmlverdict

@@ -186,6 +186,10 @@ TEST(XmlCheck, TheReaderAcceptsWhatExpatAccepts) {
         (expat ? accepted : refused) += 1;
         EXPECT_EQ(xmlverdict::ReaderAccepts(file, false), expat) << doc;
         EXPECT_EQ(xmlverdict::ReaderAccepts(file, true), expat) << doc;
+        // Read as a consumer reads it (texts given, elements skipped): the same verdict and fault.
+        platform::scl::XmlFault fault;
+        EXPECT_EQ(xmlverdict::PullReaderAccepts(doc, fault), expat) << doc;
+        EXPECT_TRUE(xmlverdict::PullReaderAgreesWithCheck(doc)) << doc;
     }
     // Both kinds are met often.
     EXPECT_GT(accepted, 300);
