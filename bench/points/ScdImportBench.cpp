@@ -133,7 +133,8 @@ int CacheRead(const char* library) {
 int main(int argc, char** argv) {
     if ((argc == 3 || argc == 4) &&
         (std::string_view(argv[1]) == "--ied-list" || std::string_view(argv[1]) == "--ied-list-trees"))
-        return IedList(argv[2], std::string_view(argv[1]) == "--ied-list-trees", argc == 4 ? argv[3] : nullptr);
+        return IedList(argv[2], std::string_view(argv[1]) == "--ied-list-trees",
+                       argc == 4 ? argv[3] : nullptr);
     if (argc == 3 && std::string_view(argv[1]) == "--cache")
         return CacheRead(argv[2]);
     std::size_t threads = 0;

@@ -3,8 +3,8 @@
 #include "platform/FileFaults.h"
 #include "platform/Gbk.h"
 #include "platform/Prompt.h"
-#include "platform/scl/SCLService.h"
 #include "platform/scl/SclScan.h"
+#include "platform/scl/SCLService.h"
 #include "platform/scl/XmlDocument.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 namespace platform::scl {
@@ -86,8 +87,9 @@ OneByOne ReadIedsOneByOne(const std::string& file, std::vector<SclIed>& list) {
     std::string error;
     try {
         for (int i = 0; i < scl.GetStreamedCount(); ++i) {
-            const CtBase ied = scl.ParseStreamed(
-                i, part, error, {}, scl.GetStreamedBytes(i) < kFilteredElementBytes ? nullptr : &nothingBelow);
+            const CtBase ied =
+                scl.ParseStreamed(i, part, error, {},
+                                  scl.GetStreamedBytes(i) < kFilteredElementBytes ? nullptr : &nothingBelow);
             if (!ied)
                 return OneByOne::Whole;
             // Another namespace's "x:IED" is not an IED of the list.
@@ -145,36 +147,45 @@ IedListRead ScanIedList(const std::string& file, std::vector<SclIed>& ieds, XmlR
     const std::string_view bytes(map.data, size);
     if (scan::WideEncoding(map.data, size))
         return IedListRead::Undecided;
-    // The bytes valid in the declared encoding, or a file declared UTF-8 (or nothing) read as GBK,
-    // as the tree reading judges them.
-    if (gbk) {
-        if (DecodeGb18030(bytes, nullptr) != std::string_view::npos)
-            return IedListRead::Undecided;
-    } else {
-        constexpr std::size_t kRunBytes = 8u << 20;
-        const std::size_t runs = std::clamp<std::size_t>(size / kRunBytes, 1, CSCLService::WorkThreads());
-        if (scan::FirstInvalidUtf8InRuns(bytes, runs) != std::string_view::npos) {
-            if (DecodeGb18030(bytes, nullptr) != std::string_view::npos || scan::MostlyUtf8(bytes))
-                return IedListRead::Undecided;
-            gbk = true;
-        }
-    }
-    // The pages passed are given back as the scan goes, so that a big file is never resident
-    // whole (they are read again from the file should the scan look back at one).
+    // The bytes are judged valid in the declared encoding a run at a time behind the scan, and the
+    // pages passed are given back as it goes, so that a big file is never resident whole (a page
+    // the scan looks back at is read again from the file). The scan reaches no conclusion before
+    // every byte has been judged.
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    constexpr std::size_t kBehind = std::size_t{16} << 20;
-    std::size_t released = 0;
-    const auto progress = [&](std::size_t at) {
-        if (at < released + 2 * kBehind)
+    constexpr std::size_t kBehind = std::size_t{4} << 20;
+    std::size_t checked = 0, released = 0;
+    bool valid = true;
+    // to: where a character starts (after a tag's ">", a byte no GBK character holds).
+    const auto checkTo = [&](std::size_t to) {
+        if (!valid || to <= checked)
             return;
-        const std::size_t to = (at - kBehind) / page * page;
+        const std::string_view run = bytes.substr(checked, to - checked);
+        valid = (gbk ? DecodeGb18030(run, nullptr) : FirstInvalidUtf8(run)) == std::string_view::npos;
+        checked = to;
+    };
+    const auto progress = [&](std::size_t at) {
+        checkTo(at);
+        const std::size_t behind = std::min(at, checked);
+        if (behind < released + 2 * kBehind)
+            return;
+        const std::size_t to = (behind - kBehind) / page * page;
         madvise(const_cast<char*>(map.data) + released, to - released, MADV_DONTNEED);
         released = to;
     };
-    CXmlReader reader(bytes, gbk);
-    const IedListRead read = ListSclIeds(reader, ieds, progress);
+    std::unique_ptr<CXmlReader> reader = std::make_unique<CXmlReader>(bytes, gbk);
+    IedListRead read = ListSclIeds(*reader, ieds, progress);
+    checkTo(size);
+    if (!valid) {
+        // A file declared UTF-8 (or nothing) whose bytes are GBK is read as GBK, as the tree
+        // reading reads it; other bytes are refused by it.
+        if (gbk || DecodeGb18030(bytes, nullptr) != std::string_view::npos || scan::MostlyUtf8(bytes))
+            return IedListRead::Undecided;
+        ieds.clear();
+        reader = std::make_unique<CXmlReader>(bytes, true);
+        read = ListSclIeds(*reader, ieds, [](std::size_t) {});
+    }
     if (counts && read == IedListRead::Read)
-        *counts = reader.Counts();
+        *counts = reader->Counts();
     return read;
 }
 

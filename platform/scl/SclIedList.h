@@ -77,8 +77,8 @@ IedListRead ListSclIeds(Reader& reader, std::vector<SclIed>& ieds, Progress&& pr
             const std::string_view prefix = prefixOf(name);
             if (localOf(name) == "IED" &&
                 (prefix == rootPrefix ||
-                 (!prefix.empty() && (bindsToScl(prefix) || std::find(rootScl.begin(), rootScl.end(),
-                                                                      prefix) != rootScl.end()))))
+                 (!prefix.empty() && (bindsToScl(prefix) ||
+                                      std::find(rootScl.begin(), rootScl.end(), prefix) != rootScl.end()))))
                 ieds.push_back({value("name"), value("type"), value("rScl:uri")});
             if (++events % 4096 == 0)
                 progress(reader.Position());

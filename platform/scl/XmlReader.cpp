@@ -177,7 +177,8 @@ public:
         counts.peakBindings = peakBindings_;
         std::size_t held = open_.capacity() * sizeof(Open) + bindings_.capacity() * sizeof(Binding) +
                            attributes_.capacity() * sizeof(XmlAttribute) +
-                           expanded_.capacity() * sizeof(Expanded) + entities_.capacity() * sizeof(std::string);
+                           expanded_.capacity() * sizeof(Expanded) +
+                           entities_.capacity() * sizeof(std::string);
         for (const std::string& e : entities_)
             held += e.capacity();
         for (const std::string& e : context_.entities)
@@ -965,7 +966,8 @@ private:
                 std::size_t length = 0;
                 const std::uint32_t c = CharAt(run, length);
                 if (!IsXmlChar(c))
-                    return Fail(run, StrFormat("文字含有XML不允许的字符U+%04X", static_cast<unsigned>(c)), true),
+                    return Fail(run, StrFormat("文字含有XML不允许的字符U+%04X", static_cast<unsigned>(c)),
+                                true),
                            false;
                 run += length;
             }
@@ -1005,7 +1007,6 @@ private:
     std::size_t popTo_ = npos; // bindings to drop at the next event
     std::size_t peakDepth_ = 0, peakAttributes_ = 0, peakBindings_ = 0;
 };
-
 
 namespace {
 

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The pull reader read as a consumer reads it: expat's verdict, and the check's fault.
     platform::scl::XmlFault fault;
-    if (xmlverdict::PullReaderAccepts(bytes, fault) != expat || !xmlverdict::PullReaderAgreesWithCheck(bytes)) {
+    if (xmlverdict::PullReaderAccepts(bytes, fault) != expat ||
+        !xmlverdict::PullReaderAgreesWithCheck(bytes)) {
         std::fprintf(stderr, "expat %s, the pull reader %s (%s)\n", expat ? "accepts" : "refuses",
                      fault ? "refuses" : "accepts", fault.what.c_str());
         std::abort();

@@ -42,9 +42,10 @@ public:
 
     // A few bytes changed: inserted markup or faults, or bytes taken away.
     std::string Mutate(std::string s) {
-        static const char* const kInserts[] = {"<", "&", "]]>", "--", "</a>", "'", "\"", ">", "&#0;", "&zz;",
-                                               "\x01", " b=\"1\"", "<a:b:c/>", "<IED name=\"n\"/>", "<!--x-->",
-                                               "<![CDATA[", "?>", "\xFF", "\xE4\xBF"};
+        static const char* const kInserts[] = {
+            "<",        "&",         "]]>",  "--",   "</a>",     "'",        "\"",
+            ">",        "&#0;",      "&zz;", "\x01", " b=\"1\"", "<a:b:c/>", "<IED name=\"n\"/>",
+            "<!--x-->", "<![CDATA[", "?>",   "\xFF", "\xE4\xBF"};
         const int changes = 1 + Pick(2);
         for (int c = 0; c < changes && !s.empty(); ++c) {
             const std::size_t at = static_cast<std::size_t>(Pick(static_cast<int>(s.size())));
@@ -60,9 +61,11 @@ public:
     // kind and Chinese.
     std::string Value() {
         static const char* const kPieces[] = {
-            "abc",      "保护",  "测控装置", "&amp;", "&lt;",      "&gt;",   "&quot;", "&apos;",  "&#20108;",
-            "&#x4E8C;", "&#65;", "\t",       "\r\n",  "\n",        "\r",     " ",      "a&amp;b", "&#x00000004E8C;",
-            "ä",        "µ²",    "😀",       "&#xA;", "&#13;&#10;", "x y z", "/",      "'",       "&#xFFFD;"};
+            "abc",    "保护",   "测控装置", "&amp;",    "&lt;",       "&gt;",
+            "&quot;", "&apos;", "&#20108;", "&#x4E8C;", "&#65;",      "\t",
+            "\r\n",   "\n",     "\r",       " ",        "a&amp;b",    "&#x00000004E8C;",
+            "ä",      "µ²",     "😀",        "&#xA;",    "&#13;&#10;", "x y z",
+            "/",      "'",      "&#xFFFD;"};
         std::string v;
         const int pieces = Pick(4);
         for (int i = 0; i < pieces; ++i) {
@@ -119,9 +122,20 @@ private:
     }
 
     std::string Child(const std::string& root) {
-        static const char* const kNames[] = {"IED",    "IED",       "IED",       "p:IED",     "x:IED",  "q:IED",
-                                             "ied",    "s:IED",     "Header",    "Substation", "Private",
-                                             "Communication", "DataTypeTemplates", "SCL"};
+        static const char* const kNames[] = {"IED",
+                                             "IED",
+                                             "IED",
+                                             "p:IED",
+                                             "x:IED",
+                                             "q:IED",
+                                             "ied",
+                                             "s:IED",
+                                             "Header",
+                                             "Substation",
+                                             "Private",
+                                             "Communication",
+                                             "DataTypeTemplates",
+                                             "SCL"};
         std::string name = kNames[Pick(sizeof kNames / sizeof *kNames)];
         if (name == "SCL" && root != "Other")
             name = "Substation";

@@ -1,8 +1,8 @@
 // The project's SCD list read in a single scan against the same list read from the file's trees:
 // the same IEDs and the same messages on every file, and what the scan holds bounded by what is
 // open at once, however much it passes.
-#include "platform/Gbk.h"
 #include "platform/scl/SclIedList.h"
+#include "platform/Gbk.h"
 #include "tests/platform/scl/ScdDocGenerator.h"
 #include "tests/support/PromptRecorder.h"
 #include "tests/support/TestFiles.h"
@@ -70,7 +70,8 @@ TEST(ScdIedList, TheScanListsWhatTheTreesList) {
         if (encoding != 0) {
             const std::size_t declEnd = doc.find("?>");
             std::string gbk;
-            ASSERT_TRUE(platform::Utf8ToGbk(declEnd == std::string::npos ? doc : doc.substr(declEnd + 2), gbk));
+            ASSERT_TRUE(
+                platform::Utf8ToGbk(declEnd == std::string::npos ? doc : doc.substr(declEnd + 2), gbk));
             doc = (encoding == 1 ? "<?xml version=\"1.0\" encoding=\"GB18030\"?>" : "") + gbk;
         }
         if (k % 4 == 3)
@@ -87,7 +88,8 @@ TEST(ScdIedList, TheScanListsWhatTheTreesList) {
 TEST(ScdIedList, TheSamplesAndFilesNotThereListAsFromTheirTrees) {
     const std::filesystem::path source = QXM_SOURCE_DIR;
     std::vector<std::filesystem::path> files;
-    for (const char* folder : {"tests/data", "resources", "tests/fuzz/seeds/ScdImport", "tests/fuzz/seeds/Cid"})
+    for (const char* folder :
+         {"tests/data", "resources", "tests/fuzz/seeds/ScdImport", "tests/fuzz/seeds/Cid"})
         for (const auto& entry : std::filesystem::recursive_directory_iterator(source / folder))
             if (entry.is_regular_file() && entry.file_size() < (std::uintmax_t{64} << 20)) {
                 const std::string ext = entry.path().extension().string();
@@ -122,7 +124,8 @@ std::string DeepPadding(int depth, int wide) {
         pad += "<Q n=\"" + std::to_string(i) + "\" desc=\"保护测控\"/>text";
     for (int i = 0; i < depth; ++i)
         pad += "</P>";
-    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SCL xmlns=\"http://www.iec.ch/61850/2003/SCL\">";
+    std::string s =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SCL xmlns=\"http://www.iec.ch/61850/2003/SCL\">";
     for (const char* section : {"Header", "Substation", "Communication", "Private"})
         s += std::string("<") + section + ">" + pad + "</" + section + ">";
     s += "<IED name=\"A\" type=\"T\">" + pad + "</IED><IED name=\"B\"/>";

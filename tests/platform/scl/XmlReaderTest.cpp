@@ -1,7 +1,7 @@
 // The pull reader: its events, and the attribute values it hands out against the tree reader's.
+#include "platform/scl/XmlReader.h"
 #include "platform/Gbk.h"
 #include "platform/scl/SCLService.h"
-#include "platform/scl/XmlReader.h"
 #include "tests/platform/scl/ScdDocGenerator.h"
 #include "tests/support/TestFiles.h"
 
@@ -77,7 +77,8 @@ TEST(XmlReader, AttributeValuesAreTheTreeReadersOnes) {
             std::string body = declEnd == std::string::npos ? doc : doc.substr(declEnd + 2);
             std::string gbk;
             ASSERT_TRUE(platform::Utf8ToGbk(body, gbk)) << body;
-            doc = (encoding == 1 ? "<?xml version=\"1.0\" encoding=\"GBK\"?>" : "<?xml version=\"1.0\"?>") + gbk;
+            doc = (encoding == 1 ? "<?xml version=\"1.0\" encoding=\"GBK\"?>" : "<?xml version=\"1.0\"?>") +
+                  gbk;
         }
         testsupport::WriteBytes(file, doc);
         platform::CSCLService service;
