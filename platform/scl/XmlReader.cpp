@@ -80,7 +80,8 @@ constexpr NameTable kNames;
 
 } // namespace
 
-class CXmlReader::CScanner {
+// Hidden: its calls stay inside the library, so that they are inlined and made without indirection.
+class __attribute__((visibility("hidden"))) CXmlReader::CScanner {
 public:
     using Event = CXmlReader::Event;
 
@@ -127,24 +128,26 @@ public:
             return Event::Fault;
         if (empty_)
             return Event::End;
-        const std::size_t target = depth_;
-        const bool report = reportText_;
-        reportText_ = false;
-        Event e = Event::Fault;
-        do
-            e = Next();
-        while (e == Event::Start || (e == Event::End && depth_ != target));
-        reportText_ = report;
-        return e;
+        return Quietly(depth_);
     }
 
     Event Finish() {
-        const bool report = reportText_;
-        reportText_ = false;
         Event e = Event::Fault;
         do
-            e = Next();
+            e = Quietly(0);
         while (e == Event::Start || e == Event::End);
+        return e;
+    }
+
+    // The events up to the end tag at depth stop (or the end of the root), the texts and the tags
+    // between passed over without being given.
+    Event Quietly(std::size_t stop) {
+        const bool report = reportText_;
+        reportText_ = false;
+        quiet_ = true;
+        stopDepth_ = stop;
+        const Event e = Next();
+        quiet_ = false;
         reportText_ = report;
         return e;
     }
@@ -861,6 +864,8 @@ private:
                     open_.pop_back();
                     if (open_.empty())
                         state_ = State::Epilog;
+                    else if (quiet_ && depth_ > stopDepth_)
+                        continue;
                     return Event::End;
                 }
                 if (Ahead("<!--")) {
@@ -918,15 +923,25 @@ private:
                 peakAttributes_ = std::max(peakAttributes_, attributes_.size());
                 peakBindings_ = std::max(peakBindings_, bindings_.size());
                 if (empty) {
-                    popTo_ = before;
                     depth_ = open_.size() + 1;
-                    if (open_.empty())
+                    peakDepth_ = std::max(peakDepth_, depth_);
+                    if (open_.empty()) {
+                        popTo_ = before;
                         state_ = State::Epilog;
+                        return Event::Start;
+                    }
+                    if (quiet_) {
+                        bindings_.resize(before);
+                        continue;
+                    }
+                    popTo_ = before;
                 } else {
                     open_.push_back({nameAt, name.size(), before});
                     depth_ = open_.size();
+                    peakDepth_ = std::max(peakDepth_, depth_);
+                    if (quiet_)
+                        continue;
                 }
-                peakDepth_ = std::max(peakDepth_, depth_);
                 return Event::Start;
             }
             if (open_.empty())
@@ -991,6 +1006,8 @@ private:
     bool element_ = false; // one element read alone
     bool doctype_ = false;
     bool reportText_ = false;
+    bool quiet_ = false;        // tags are passed over up to the end tag at stopDepth_
+    std::size_t stopDepth_ = 0; // (0: the root's end)
     State state_ = State::Prolog;
     XmlFault fault_;
     XmlContext context_;
