@@ -121,6 +121,10 @@ static int FailsOn(const char* call, int fd) {
     snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     const ssize_t n = readlink(link, target, sizeof target - 1);
     target[n > 0 ? n : 0] = 0;
+    /* A file made without a name (O_TMPFILE) shows its inode: the record keeps its folder only. */
+    char* last = strrchr(target, '/');
+    if (last && last[1] == '#')
+        strcpy(last + 1, "(no name)");
     return Fails(call, target);
 }
 static int FailsOnStream(const char* call, FILE* f) {
