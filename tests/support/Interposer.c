@@ -127,8 +127,14 @@ static int FailsOn(const char* call, int fd) {
         strcpy(last + 1, "(no name)");
     return Fails(call, target);
 }
+/* A stream call made to fail marks its stream as a failing read or write of the C library does,
+ * so that ferror() tells it from the end of the file. */
 static int FailsOnStream(const char* call, FILE* f) {
-    return FailsOn(call, f ? fileno(f) : -1);
+    if (!FailsOn(call, f ? fileno(f) : -1))
+        return 0;
+    if (f)
+        f->_flags |= _IO_ERR_SEEN;
+    return 1;
 }
 
 static void* Real(const char* name) {
