@@ -291,3 +291,36 @@ DIR* opendir(const char* path) {
     REAL(opendir);
     return Fails("opendir", path) ? NULL : real(path);
 }
+int lstat(const char* path, struct stat* st) {
+    REAL(lstat);
+    return Fails("lstat", path) ? -1 : real(path, st);
+}
+int fstatat(int dir, const char* path, struct stat* st, int flags) {
+    REAL(fstatat);
+    return Fails("fstatat", path) ? -1 : real(dir, path, st, flags);
+}
+DIR* fdopendir(int fd) {
+    REAL(fdopendir);
+    return FailsOn("fdopendir", fd) ? NULL : real(fd);
+}
+/* A listing that fails part way (the C library sets errno and gives no entry). */
+struct dirent* readdir(DIR* dir) {
+    REAL(readdir);
+    return FailsOn("readdir", dirfd(dir)) ? NULL : real(dir);
+}
+struct dirent64* readdir64(DIR* dir) {
+    REAL(readdir64);
+    return FailsOn("readdir", dirfd(dir)) ? NULL : real(dir);
+}
+int unlinkat(int dir, const char* path, int flags) {
+    REAL(unlinkat);
+    return Fails("unlinkat", path) ? -1 : real(dir, path, flags);
+}
+int rmdir(const char* path) {
+    REAL(rmdir);
+    return Fails("rmdir", path) ? -1 : real(path);
+}
+int remove(const char* path) {
+    REAL(remove);
+    return Fails("remove", path) ? -1 : real(path);
+}
