@@ -361,6 +361,41 @@ TEST_F(ReadFailures, SweepOfSettingTheScd) {
     Report("SCD for 其他", result);
 }
 
+// The same at the C library's edge, with a small SCD file: each call of the C library the copy
+// and the reading of the chosen file make, failed in turn once and for good, is told with the
+// project's SCD folder as it was, or the folder holds the chosen file alone, byte for byte.
+TEST_F(ReadFailures, SweepOfSettingTheScdAtTheEdge) {
+    const fs::path folder = Lib("其他");
+    testsupport::WriteBytes(folder / "old.scd", "<SCL/>");
+    const fs::path chosen = tmp / "station.scd";
+    fs::copy_file(testsupport::TestDataDir() / "scl/station.scd", chosen);
+    const std::string bytes = testsupport::ReadBytes(chosen);
+    const testsupport::TreeBytes before = testsupport::SnapshotTree(folder);
+    CConfigDoc doc;
+    testsupport::SweepRoad road;
+    road.setup = [&] {
+        testsupport::RestoreTree(folder, before);
+        prompts.Clear();
+    };
+    road.run = [&] {
+        const bool set = doc.CopyAndImportScd(chosen.string()) == 1;
+        bool told = false;
+        for (const std::string& text : prompts.Texts())
+            told = told || text.find("失败") != std::string::npos || text.find("无法") != std::string::npos;
+        return testsupport::RoadOutcome{set, told};
+    };
+    road.kept = {folder, chosen.parent_path()};
+    road.whole = [&] {
+        const testsupport::TreeBytes now = testsupport::SnapshotTree(folder);
+        return now.size() == 1 && now.count("station.scd") && now.at("station.scd") == bytes
+                   ? std::string()
+                   : "not the chosen SCD alone";
+    };
+    testsupport::EdgeSweepOptions options;
+    options.turnErrors = true;
+    Report("SCD for 其他 at the C library's edge", testsupport::RunEdgeSweep(road, options));
+}
+
 // The restore of a version a killed save left aside, with each call failed in turn: the version
 // is back whole, or everything stays where it was for the next reading to try again (a restore
 // tells nothing: it runs before every reading of the versions).
