@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 
@@ -263,11 +264,13 @@ protected:
         expected = testsupport::SnapshotTree(root / "Project");
         for (auto it = expected.begin(); it != expected.end();)
             it = it->first.find("/Temp/") != std::string::npos ? expected.erase(it) : std::next(it);
-        Report(r.name, atTheEdge ? testsupport::RunEdgeSweep(road) : testsupport::RunFaultSweep(road));
+        Report(r.name,
+               atTheEdge ? testsupport::RunEdgeSweep(road, edgeOptions) : testsupport::RunFaultSweep(road));
         shell.answerVersion.clear();
     }
     // Sweeps the road at the C library's edge instead of the seam.
     bool atTheEdge = false;
+    testsupport::EdgeSweepOptions edgeOptions;
 };
 
 TEST_F(SaveSweep, FirstSaveWithTheLibraryCopy) {
@@ -293,6 +296,16 @@ TEST_F(SaveSweep, LaterSaveAtTheEdge) {
 TEST_F(SaveSweep, SaveOverAVersionAtTheEdge) {
     atTheEdge = true;
     Sweep({"save over a version at the C library's edge", false, false, "1.00"});
+}
+
+// The first save of a new project (as the wizard makes it, in the folder it cleared), with its copy
+// of the library, at the C library's edge.
+TEST_F(SaveSweep, FirstSaveWithTheLibraryCopyAtTheEdge) {
+    if (!std::getenv("QXM_EDGE_SWEEP_FULL"))
+        GTEST_SKIP() << "about 1,600 calls (over two minutes): run with QXM_EDGE_SWEEP_FULL=1";
+    atTheEdge = true;
+    edgeOptions.turnErrors = true;
+    Sweep({"first save with the library copy at the C library's edge", true, false, ""});
 }
 
 TEST_F(SaveSweep, SaveAs) {
