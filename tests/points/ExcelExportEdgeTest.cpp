@@ -15,9 +15,9 @@
 #include "ziparchive/ZipArchive.h"
 
 #include <algorithm>
-#include <map>
 #include <cerrno>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
