@@ -3,6 +3,8 @@
 // titles in the first row, then one row per AddRow. The workbook is written when it is closed
 // (Close or the destructor). An error is shown in a message box ("错误") and every later call of
 // the book fails.
+#include <cstdint>
+#include <ctime>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,8 +48,23 @@ public:
     static bool HoldsRows(const std::string& book, const std::vector<unsigned>& rows);
     int GetColumnCount() const { return m_nColumns; }
 
+    // What a sheet of the book holds, as the writer writes it: the cells by their references and
+    // texts (a digest of them, in order), their count and the range they span.
+    struct SheetCells {
+        std::uint64_t digest = 14695981039346656037ull;
+        std::size_t cells = 0;
+        unsigned firstRow = 0, lastRow = 0, firstCol = 0, lastCol = 0;
+        void Add(const std::string& ref, const std::string& text);
+    };
+
 private:
     bool Fail(const std::string& text);
+    // The finished book at m_strTemp read back whole: every part's entry whole (its CRC), every part
+    // a well-formed XML document; the parts that hold no cell byte for byte those of a book of the
+    // same sheets without rows, written now; each sheet's cells those written, in order.
+    bool BookIsWhole();
+    // A sheet's part against the part of the same sheet without rows (empty) and its cells.
+    static bool SheetIsWhole(const std::string& xml, const std::string& empty, const SheetCells& written);
 
     const CXlsxLibrary* m_lib = nullptr;
     lxw_workbook* m_book = nullptr;
@@ -63,8 +80,13 @@ private:
     unsigned m_nRow = 0;
     // A sheet the writer could not make: the workbook is not closed (see CreateSheet).
     bool m_bAbandoned = false;
-    // Per sheet, in the order made: the rows that hold a cell (the writer writes only those).
+    // Per sheet, in the order made: the rows that hold a cell (the writer writes only those), the
+    // names the sheets were given and their cells.
     std::vector<unsigned> m_sheetRows;
+    std::vector<std::string> m_sheetNames;
+    std::vector<SheetCells> m_sheetCells;
+    // The book's time, also given to the book it is compared with.
+    std::time_t m_created = 0;
     bool m_bFailed = false;
 };
 

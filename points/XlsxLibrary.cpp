@@ -35,6 +35,8 @@ bool CXlsxLibrary::Load(const char* soname, CXlsxLibrary& library, std::string& 
         missing = "workbook_close";
     else if (!Resolve(handle, "lxw_strerror", library.lxw_strerror))
         missing = "lxw_strerror";
+    else if (!Resolve(handle, "workbook_set_properties", library.workbook_set_properties))
+        missing = "workbook_set_properties";
     if (missing) {
         library = CXlsxLibrary();
         error = std::string("Excel写入库") + soname + "缺少" + missing;

@@ -14,6 +14,7 @@ struct CXlsxLibrary {
     decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
     decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
     decltype(&::workbook_close) workbook_close = nullptr;
+    decltype(&::workbook_set_properties) workbook_set_properties = nullptr;
     decltype(&::lxw_strerror) lxw_strerror = nullptr;
 
     // The library the build found, loaded once for the process; null, with the reason in error,

@@ -228,7 +228,14 @@ bool CZipArchive::ExtractFile(int index, const std::string& folder, bool fullPat
     const std::size_t slash = target.rfind('/');
     const std::string parent = slash == 0 ? std::string("/") : target.substr(0, slash);
     if (parent != m_szLastFolder) {
-        if (!MakeFolder(parent)) {
+        bool made = false;
+        try {
+            made = MakeFolder(parent);
+        } catch (...) {
+            CloseExtractedFile({}, true);
+            throw;
+        }
+        if (!made) {
             CloseExtractedFile({}, true);
             return false;
         }

@@ -90,8 +90,14 @@ bool CZipArchive::MakeFolder(const std::string& path) {
                 break;
         }
     }
-    if (!ForceDirectory(path))
+    // A folder the disk refuses is raised with the reason, as a file that cannot be created is:
+    // the caller tells a failing disk from a broken archive.
+    if (path.empty())
         return false;
+    const int made = platform::MakeFolders(path);
+    const platform::PathStat stat = platform::StatPath(path);
+    if (made != 0 || !stat.folder)
+        throw CZipFileException(path, "mkdir", made != 0 ? made : stat.Failed() ? stat.error : ENOTDIR);
     if (m_pJournal && !top.empty())
         m_pJournal->AddFolder(top.string());
     return true;

@@ -69,8 +69,10 @@ int CArchiveOperations::CreateZip(const std::string& path) {
 }
 
 int CArchiveOperations::OpenZip(const std::string& path) {
+    m_fileError = 0;
     const platform::PathStat stat = path.empty() ? platform::PathStat{} : platform::StatPath(path);
     if (stat.Failed()) {
+        m_fileError = stat.error;
         m_log.WriteLog(platform::StrFormat("要打开的压缩文件无法读取！文件名：%s（%s）", path.c_str(),
                                            platform::ErrorText(stat.error).c_str()));
         return 0;
@@ -84,6 +86,9 @@ int CArchiveOperations::OpenZip(const std::string& path) {
     try {
         // Read-only: unpacking needs no write access to the fetched archive.
         ok = m_zip.Open(path, CZipArchive::zipOpenReadOnly, 0);
+    } catch (const CZipFileException& e) {
+        m_fileError = e.m_iError;
+        ok = false;
     } catch (const std::exception&) {
         ok = false;
     }
@@ -284,8 +289,12 @@ int CArchiveOperations::ExtractZip(const std::string& targetFolder) {
     }
     bool ok = false;
     const char* cause = nullptr;
+    m_fileError = 0;
     try {
         ok = m_zip.ExtractFiles(folder, m_iThreads);
+    } catch (const CZipFileException& e) {
+        // A short read (no errno) is an archive that ends before its records say.
+        m_fileError = e.m_iError;
     } catch (const CZipException& e) {
         // The two refusals made before anything is written say why, so that the user knows the
         // archive, not the disk or the program, is at fault (or the other way round).

@@ -55,6 +55,9 @@ public:
     // What the last operation that failed stopped at, for the user: the file or folder and why
     // (empty when it stopped at none).
     const std::string& LastFailure() const { return m_lastFailure; }
+    // The errno of a file call that made the last open or extraction fail (the archive could not
+    // be read, or an entry written, here); 0 when it succeeded or the archive itself was at fault.
+    int FileError() const { return m_fileError; }
 
     // The folder walk: the folder's files in name order (GBK byte order), then each subfolder
     // walked the same way, in name order. A folder that cannot be listed, or an entry whose
@@ -70,6 +73,7 @@ private:
     std::string m_iniFolder;
     int m_iThreads = 1;
     std::string m_lastFailure;
+    int m_fileError = 0;
 };
 
 } // namespace qxm7740

@@ -326,6 +326,7 @@ void CDeviceLink::HandleCloseReply() {
     }
     if (direction_ == kUpload) {
         if (std::fflush(file_) != 0 || std::ferror(file_)) {
+            localFileFailed_ = true;
             FailTransfer("写文件 " + localPath_ + " 失败!");
             return;
         }
@@ -383,6 +384,7 @@ int CDeviceLink::DoDownloadFile(const std::string& localPath, const std::string&
     LogSent("下载本地文件 " + localPath + " 远端保存为 " + remoteName);
     if (!CanStartTransfer("下载"))
         return 0;
+    localFileFailed_ = false;
     localPath_ = localPath;
     const std::filesystem::path path(localPath);
     // A file that is there but cannot be looked at or opened is told with the reason.
@@ -391,6 +393,7 @@ int CDeviceLink::DoDownloadFile(const std::string& localPath, const std::string&
     if (error == 0 && (platform::FileStepFails(platform::FileStep::Open, path) ||
                        !(file_ = std::fopen(path.c_str(), "rb"))))
         error = errno;
+    localFileFailed_ = error != 0;
     if (error != 0)
         return RefuseStart("打开文件 " + localPath + " 失败!" +
                            (error == ENOENT ? std::string() : "（" + platform::ErrorText(error) + "）"));
@@ -414,9 +417,13 @@ int CDeviceLink::DoUploadFile(const std::string& localPath, const std::string& r
         return 0;
     localPath_ = localPath;
     announced_ = -1;
+    localFileFailed_ = false;
     const std::filesystem::path path(localPath);
-    if (platform::FileStepFails(platform::FileStep::Open, path) || !(file_ = std::fopen(path.c_str(), "wb")))
+    if (platform::FileStepFails(platform::FileStep::Open, path) ||
+        !(file_ = std::fopen(path.c_str(), "wb"))) {
+        localFileFailed_ = true;
         return RefuseStart("打开文件 " + localPath + " 失败!");
+    }
     SetFileBuffer();
     fileOpen_ = true;
     return SendOpenRequest(1, 0, remoteName);
@@ -434,7 +441,11 @@ int CDeviceLink::SendNextDataPacket(std::uint8_t board) {
     const bool room = frame.BuildHeaderOnly(static_cast<int>(body::kDataBytes + want)) != 0;
     const std::size_t len =
         want && !failed && room ? std::fread(frame.Data() + kOffType + body::kDataBytes, 1, want, file_) : 0;
-    if (failed || (len < want && std::ferror(file_))) {
+    // A read that ends before the length announced at the open is no end of the file (the file
+    // failed or was cut short while it was sent): the unit would keep it short.
+    const bool endedEarly = len < want && bytesDone_ + static_cast<std::int64_t>(len) < fileLength_;
+    if (failed || (len < want && std::ferror(file_)) || (room && endedEarly)) {
+        localFileFailed_ = true;
         FailTransfer("读文件 " + localPath_ + " 失败!" +
                      (error != 0 ? "（" + platform::ErrorText(error) + "）" : std::string()));
         return 0;
@@ -516,6 +527,7 @@ int CDeviceLink::ReceiveDataPacket(const body::FileDataFrame& data) {
             return 0;
         }
         // The file is incomplete: the transfer cannot succeed any more.
+        localFileFailed_ = true;
         FailTransfer("写文件 " + localPath_ + " 失败!");
         return 0;
     }

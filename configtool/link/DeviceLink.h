@@ -59,6 +59,9 @@ public:
     bool IsTransferOpen() const { return fileOpen_.load(); }
     int TransferOk() const { return transferOk_.load(); }
     void SetTransferOk(int ok) { transferOk_ = ok; }
+    // The last transfer failed at the local file (it could not be opened, read or written here),
+    // not at the unit or the link.
+    bool LocalFileFailed() const { return localFileFailed_.load(); }
     // Progress reported during a transfer: base + span x done / length (span 0 reads as 100).
     void SetProgress(std::uint16_t base, std::uint16_t span) {
         progressBase_ = base;
@@ -181,6 +184,7 @@ private:
     unitlink::CFrameCutter cutter_{kRingSize, kRingSize, unitlink::CFrameCutter::Start::SearchSync};
     std::atomic<int> passwordState_{0};
     std::atomic<int> transferOk_{0};
+    std::atomic<bool> localFileFailed_{false};
     std::atomic<bool> connected_{false};
     std::atomic<bool> fileOpen_{false};
     unsigned closeCount_ = 0;

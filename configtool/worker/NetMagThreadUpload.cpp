@@ -178,8 +178,13 @@ bool CNetMagThread::FetchSystemFile(UploadJob& job) {
     // torn in the upload or break its bound ends the job.
     Step(5, kUploadEnd);
     WaitText("正在上装文件：system.cfg");
-    switch (
-        FetchFile(job, job.fetch / projectmodel::cfgfile::kSystemFile, projectmodel::cfgfile::kSystemFile)) {
+    const Fetch fetched =
+        FetchFile(job, job.fetch / projectmodel::cfgfile::kSystemFile, projectmodel::cfgfile::kSystemFile);
+    // A file the unit sends that cannot be written here is no file the unit lacks: the upload
+    // would be put in place without it.
+    if (fetched != Fetch::Done && m_pLink->LocalFileFailed())
+        return false;
+    switch (fetched) {
     case Fetch::Refused:
         LogLine("请求上装system.cfg文件失败！");
         break;
@@ -264,7 +269,12 @@ CNetMagThread::ArchiveFetch CNetMagThread::FetchArchive(UploadJob& job) {
         return ArchiveFetch::None;
     Step(kUploadEnd - (m_progress.base + m_progress.span), kUploadEnd);
     WaitText("正在上装压缩文件：" + zipName);
-    switch (FetchFile(job, job.ZipPath(), zipName)) {
+    const Fetch fetched = FetchFile(job, job.ZipPath(), zipName);
+    // An archive that cannot be written here is not one the unit lacks: the upload would take
+    // the local library in place of the project's own.
+    if (fetched != Fetch::Done && m_pLink->LocalFileFailed())
+        return ArchiveFetch::Ended;
+    switch (fetched) {
     case Fetch::Refused:
         // The job goes on without the archive.
         LogLine("请求上装压缩文件失败！");
@@ -315,6 +325,15 @@ bool CNetMagThread::UnpackArchive(UploadJob& job) {
     m_host->Report().Progress(3, 96);
     unpacked = unpacked && archive.ExtractZip(PathText(job.stage)) != 0;
     m_host->Report().Progress(3, 100);
+    if (!unpacked && archive.FileError() != 0) {
+        // The disk here failed, not the unit's archive: the upload is not put in place with the
+        // local library standing in for the project's own.
+        const std::string text = StrFormat("解压缩文件失败！压缩文件名：%s（%s）", PathText(zipPath).c_str(),
+                                           platform::ErrorText(archive.FileError()).c_str());
+        ErrorLine(text);
+        LogLine(text);
+        return false;
+    }
     if (!unpacked) {
         // An archive that cannot be unpacked (broken, or larger than it may grow) leaves nothing
         // of itself: the job goes on with the fetched files and the local library.

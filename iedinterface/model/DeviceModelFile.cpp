@@ -3,11 +3,14 @@
 #include "iedinterface/model/FieldText.h"
 #include "iedinterface/model/IcdInterfaceApp.h"
 #include "iedinterface/model/PointTyping.h"
+#include "platform/FileFaults.h"
 #include "platform/Gbk.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
+
+#include <cerrno>
 
 namespace iedinterface {
 
@@ -59,18 +62,38 @@ std::map<std::string, std::string> CDeviceModelFile::LoadUnits(const std::string
 bool CDeviceModelFile::WriteOutputs() {
     const std::string txt = app_.OutputPath(app_.BaseName + ".txt");
     const std::string cfg = app_.OutputPath(app_.BaseName + ".cfg");
-    bool ok = true;
-    if (!WriteDeviceTxt(txt)) {
-        platform::MessageBox(platform::StrFormat("文件:%s写入失败!", txt.c_str()), {},
+    auto failed = [](const std::string& path) {
+        platform::MessageBox(platform::StrFormat("文件:%s写入失败!", path.c_str()), {},
                              platform::Icon::Warning);
-        ok = false;
+        return false;
+    };
+    // The pair is read as one device type, so it is replaced together: the companion is written
+    // whole beside its place first, then the point file is replaced, and the companion is renamed
+    // into place last; when that fails the earlier point file is put back. A point file that is
+    // there but cannot be read is not written over.
+    std::string earlier;
+    const int readError = platform::ReadWholeFile(txt, earlier);
+    if (readError != 0 && readError != ENOENT)
+        return failed(txt);
+    const std::string text = BuildDeviceTxt(LoadUnits(app_.OutputPath("量纲.ini")));
+    const std::string next = cfg + ".new";
+    if (!platform::WriteFileBytes(next, platform::GbkTextBytes(BuildDeviceCfg()))) {
+        platform::RemoveFile(next);
+        return failed(cfg);
     }
-    if (!WriteDeviceCfg(cfg)) {
-        platform::MessageBox(platform::StrFormat("文件:%s写入失败!", cfg.c_str()), {},
-                             platform::Icon::Warning);
-        ok = false;
+    if (!WriteGbkFile(txt, text)) {
+        platform::RemoveFile(next);
+        return failed(txt);
     }
-    return ok;
+    if (!platform::RenameFile(next, cfg)) {
+        platform::RemoveFile(next);
+        if (readError == 0)
+            platform::ReplaceFileBytes(txt, earlier);
+        else
+            platform::RemoveFile(txt);
+        return failed(cfg);
+    }
+    return true;
 }
 
 std::string CDeviceModelFile::BuildDeviceTxt(const std::map<std::string, std::string>& units) {

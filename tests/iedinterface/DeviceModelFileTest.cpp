@@ -291,7 +291,8 @@ TEST_F(DeviceModelFile, AFileThatCannotBeWrittenIsReported) {
     Classify(app);
     app.OutputFolder = (dir / "missing" / "folder").string();
     EXPECT_FALSE(app.WriteOutputs());
-    EXPECT_EQ(prompts.Count(), 2u);
+    // The pair stops at the first file that cannot be written.
+    EXPECT_EQ(prompts.Count(), 1u);
     EXPECT_NE(prompts.LastText().find("写入失败"), std::string::npos);
 }
 
@@ -304,10 +305,12 @@ TEST_F(DeviceModelFile, AWriteThatFailsPartWayKeepsTheEarlierPair) {
     const bool written = app.WriteOutputs();
     faults.reset();
     EXPECT_FALSE(written);
-    EXPECT_EQ(prompts.Count(), 2u);
+    // The first file that fails stops the pair: one message.
+    EXPECT_EQ(prompts.Count(), 1u);
     EXPECT_EQ(ReadBytes(TxtPath()), platform::ToGbk(kExpectedTxt));
     EXPECT_EQ(ReadBytes(CfgPath()), platform::ToGbk(kExpectedCfg));
     EXPECT_FALSE(std::filesystem::exists(TxtPath() + ".tmp"));
+    EXPECT_FALSE(std::filesystem::exists(CfgPath() + ".new"));
 }
 
 // Texts that the main tool's entry parser or the reload would misread (a quote opening a group, a

@@ -276,3 +276,39 @@ TEST(ExcelBookTest, AFinishedBookIsReadBackSheetBySheet) {
     EXPECT_FALSE(CExcelBook::HoldsRows(file.string(), {2, 2, 1}));
     EXPECT_FALSE(CExcelBook::HoldsRows((tmp / "none.xlsx").string(), {}));
 }
+
+// The read-back takes every text a cell holds as the writer wrote it: markup characters, control
+// characters, spaces at either end, tabs and line feeds, characters beyond the basic plane, a text
+// cut at the cell's bound, a text that looks like the writer's own escape, cells past column Z.
+TEST(ExcelBookTest, EveryTextACellHoldsPassesTheReadBack) {
+    testsupport::TempDir tmp;
+    testsupport::PromptRecorder prompts;
+    const auto file = tmp / "texts.xlsx";
+    std::vector<std::string> columns;
+    for (int c = 0; c < 30; ++c)
+        columns.push_back("列" + std::to_string(c));
+    const std::vector<std::string> texts = {"<&>\"'",
+                                            "a\x01\r\x1F"
+                                            "b",
+                                            " 前后有空格 ",
+                                            "a\tb\nc",
+                                            "\xF0\x9F\x98\x80",
+                                            std::string(40000, 'x'),
+                                            "_x0041_",
+                                            "",
+                                            "]]>",
+                                            "&amp;"};
+    CExcelBook book;
+    ASSERT_NE(book.Open(file.string()), 0);
+    book.SetSheetName("文字");
+    ASSERT_TRUE(book.CreateSheet(columns));
+    for (std::size_t r = 0; r < texts.size(); ++r) {
+        std::vector<std::string> row(columns.size());
+        row[r] = texts[r];
+        row[29 - r] = texts[texts.size() - 1 - r];
+        ASSERT_TRUE(book.AddRow(row));
+    }
+    EXPECT_TRUE(book.Close()) << testing::PrintToString(prompts.Texts());
+    EXPECT_EQ(prompts.Count(), 0u);
+    EXPECT_TRUE(CExcelBook::HoldsRows(file.string(), {11}));
+}

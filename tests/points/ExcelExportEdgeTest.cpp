@@ -3,14 +3,21 @@
 // layer, are recorded and can fail.
 #include "points/ExcelBook.h"
 
+#include "platform/Prompt.h"
+
+#include "tests/support/FaultSweepEdge.h"
 #include "tests/support/Interposer.h"
 #include "tests/support/PromptRecorder.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include "ziparchive/ZipArchive.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,8 +28,11 @@ using points::CExcelBook;
 // Two sheets of points written into file; false when any step failed.
 bool Export(const std::filesystem::path& file) {
     CExcelBook book;
-    if (book.Open(file.string()) == 0)
+    if (book.Open(file.string()) == 0) {
+        // As the export's caller tells it.
+        platform::MessageBox("创建excel文件失败！", "错误", platform::Icon::Error);
         return false;
+    }
     bool written = true;
     for (const char* sheet : {"遥测", "遥信"}) {
         book.SetSheetName(sheet);
@@ -80,6 +90,71 @@ TEST(ExcelExportAtTheEdge, ASheetWhoseTemporaryFileCannotBeMadeIsToldAndKeepsThe
             }
         }
     }
+}
+
+// The parts of a book by name, with their bytes; one entry "" when the book cannot be read.
+std::map<std::string, std::string> Parts(const std::filesystem::path& book) {
+    std::map<std::string, std::string> parts;
+    CZipArchive zip;
+    try {
+        if (!zip.Open(book.string(), CZipArchive::zipOpenReadOnly))
+            return {{"", "not a zip archive"}};
+        for (int i = 0; i < zip.GetEntryCount(); ++i) {
+            CZipEntryHeader header;
+            if (!zip.GetEntryInfo(i, header) || !zip.OpenEntry(i))
+                return {{"", "an entry cannot be read"}};
+            std::string& bytes = parts[header.GetFileName()];
+            char buffer[65536];
+            for (std::size_t n; (n = zip.ReadFromEntry(buffer, sizeof buffer)) > 0;)
+                bytes.append(buffer, n);
+            if (zip.CloseExtractedFile() != 1)
+                return {{"", "an entry is not whole"}};
+        }
+        zip.Close();
+    } catch (const std::exception&) {
+        zip.Close(true);
+        return {{"", "the archive is broken"}};
+    }
+    return parts;
+}
+
+// The whole export at the C library's edge: every call of the C library the export makes (ours,
+// and the xlsx writer's into its temporary files, its parts and the archive), failed in turn once
+// and for good, is told with the earlier book kept, or the book holds, part by part, what a clean
+// export writes.
+TEST(ExcelExportAtTheEdge, EveryFailedCallOfTheExportIsToldOrTheBookIsWhole) {
+    testsupport::TempDir tmp;
+    testsupport::PromptRecorder prompts;
+    const auto file = tmp / "测点.xlsx";
+    ASSERT_TRUE(Export(file));
+    const std::map<std::string, std::string> clean = Parts(file);
+    ASSERT_TRUE(clean.count("xl/worksheets/sheet2.xml")) << testing::PrintToString(clean);
+    testsupport::SweepRoad road;
+    road.setup = [&] {
+        testsupport::RestoreTree(tmp.Path(), {{"测点.xlsx", "earlier book"}});
+        prompts.Clear();
+    };
+    road.run = [&] {
+        const bool exported = Export(file);
+        return testsupport::RoadOutcome{exported && prompts.Count() == 0, !exported && prompts.Count() > 0};
+    };
+    road.kept = {tmp.Path()};
+    road.whole = [&]() -> std::string {
+        const std::map<std::string, std::string> parts = Parts(file);
+        for (const auto& [name, bytes] : clean) {
+            const auto it = parts.find(name);
+            // The book's time is that of its writing.
+            if (it == parts.end() || (it->second != bytes && name != "docProps/core.xml"))
+                return "the book's " + name + " is not a clean export's";
+        }
+        return parts.size() == clean.size() ? std::string() : "the book holds a part of its own";
+    };
+    testsupport::EdgeSweepOptions options;
+    options.turnErrors = true;
+    const testsupport::SweepResult sweep = testsupport::RunEdgeSweep(road, options);
+    std::cout << "[sweep] the whole Excel export at the edge: " << sweep.Summary() << std::endl;
+    EXPECT_TRUE(sweep.faults.empty()) << sweep.faults.size() << " " << testing::PrintToString(sweep.faults);
+    EXPECT_GT(sweep.told, 0);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 
@@ -263,11 +264,13 @@ protected:
         expected = testsupport::SnapshotTree(root / "Project");
         for (auto it = expected.begin(); it != expected.end();)
             it = it->first.find("/Temp/") != std::string::npos ? expected.erase(it) : std::next(it);
-        Report(r.name, atTheEdge ? testsupport::RunEdgeSweep(road) : testsupport::RunFaultSweep(road));
+        Report(r.name,
+               atTheEdge ? testsupport::RunEdgeSweep(road, edgeOptions) : testsupport::RunFaultSweep(road));
         shell.answerVersion.clear();
     }
     // Sweeps the road at the C library's edge instead of the seam.
     bool atTheEdge = false;
+    testsupport::EdgeSweepOptions edgeOptions;
 };
 
 TEST_F(SaveSweep, FirstSaveWithTheLibraryCopy) {
@@ -293,6 +296,16 @@ TEST_F(SaveSweep, LaterSaveAtTheEdge) {
 TEST_F(SaveSweep, SaveOverAVersionAtTheEdge) {
     atTheEdge = true;
     Sweep({"save over a version at the C library's edge", false, false, "1.00"});
+}
+
+// The first save of a new project (as the wizard makes it, in the folder it cleared), with its copy
+// of the library, at the C library's edge.
+TEST_F(SaveSweep, FirstSaveWithTheLibraryCopyAtTheEdge) {
+    if (!std::getenv("QXM_EDGE_SWEEP_FULL"))
+        GTEST_SKIP() << "about 1,600 calls (over two minutes): run with QXM_EDGE_SWEEP_FULL=1";
+    atTheEdge = true;
+    edgeOptions.turnErrors = true;
+    Sweep({"first save with the library copy at the C library's edge", true, false, ""});
 }
 
 TEST_F(SaveSweep, SaveAs) {
@@ -359,6 +372,41 @@ TEST_F(ReadFailures, SweepOfSettingTheScd) {
     };
     const testsupport::SweepResult result = testsupport::RunFaultSweep(road);
     Report("SCD for 其他", result);
+}
+
+// The same at the C library's edge, with a small SCD file: each call of the C library the copy
+// and the reading of the chosen file make, failed in turn once and for good, is told with the
+// project's SCD folder as it was, or the folder holds the chosen file alone, byte for byte.
+TEST_F(ReadFailures, SweepOfSettingTheScdAtTheEdge) {
+    const fs::path folder = Lib("其他");
+    testsupport::WriteBytes(folder / "old.scd", "<SCL/>");
+    const fs::path chosen = tmp / "station.scd";
+    fs::copy_file(testsupport::TestDataDir() / "scl/station.scd", chosen);
+    const std::string bytes = testsupport::ReadBytes(chosen);
+    const testsupport::TreeBytes before = testsupport::SnapshotTree(folder);
+    CConfigDoc doc;
+    testsupport::SweepRoad road;
+    road.setup = [&] {
+        testsupport::RestoreTree(folder, before);
+        prompts.Clear();
+    };
+    road.run = [&] {
+        const bool set = doc.CopyAndImportScd(chosen.string()) == 1;
+        bool told = false;
+        for (const std::string& text : prompts.Texts())
+            told = told || text.find("失败") != std::string::npos || text.find("无法") != std::string::npos;
+        return testsupport::RoadOutcome{set, told};
+    };
+    road.kept = {folder, chosen.parent_path()};
+    road.whole = [&] {
+        const testsupport::TreeBytes now = testsupport::SnapshotTree(folder);
+        return now.size() == 1 && now.count("station.scd") && now.at("station.scd") == bytes
+                   ? std::string()
+                   : "not the chosen SCD alone";
+    };
+    testsupport::EdgeSweepOptions options;
+    options.turnErrors = true;
+    Report("SCD for 其他 at the C library's edge", testsupport::RunEdgeSweep(road, options));
 }
 
 // The restore of a version a killed save left aside, with each call failed in turn: the version

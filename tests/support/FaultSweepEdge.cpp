@@ -3,13 +3,28 @@
 #include "tests/support/Interposer.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
 namespace testsupport {
 
-SweepResult RunEdgeSweep(const SweepRoad& road) {
+namespace {
+
+void Arm(const EdgeSweepOptions& options, const interposer::Plan& plan) {
+    if (options.everyThread)
+        interposer::ArmProcess(plan);
+    else
+        interposer::Arm(plan);
+}
+
+} // namespace
+
+SweepResult RunEdgeSweep(const SweepRoad& road, const EdgeSweepOptions& options) {
     SweepResult result;
+    const std::vector<int> errors = {EIO, ENOSPC, EACCES, EMFILE};
+    const char* full = std::getenv("QXM_EDGE_SWEEP_FULL");
+    const bool turn = options.turnErrors && !(full && *full && std::strcmp(full, "0") != 0);
     std::vector<TreeBytes> before(road.kept.size());
     auto prepare = [&] {
         platform::CFileFaults quiet;
@@ -26,16 +41,20 @@ SweepResult RunEdgeSweep(const SweepRoad& road) {
         // still calls of the C library when a library makes them.
         platform::CFileFaults quiet;
         quiet.SkipDiskSync();
-        interposer::Arm({});
+        Arm(options, {});
         const RoadOutcome outcome = road.run();
         interposer::Disarm();
         log = interposer::Log();
+        result.calls = interposer::Calls();
         if (!outcome.succeeded)
             result.faults.push_back("the road fails without a fault");
     }
-    result.calls = static_cast<int>(log.size());
+    // Every call counted is failed in turn, those past the end of the record too.
     for (int k = 1; k <= result.calls; ++k) {
-        for (const int error : {EIO, ENOSPC, EACCES, EMFILE}) {
+        for (std::size_t e = 0; e < errors.size(); ++e) {
+            const int error = errors[e];
+            if (turn && e != static_cast<std::size_t>(k - 1) % errors.size())
+                continue;
             for (const bool once : {true, false}) {
                 prepare();
                 RoadOutcome outcome;
@@ -43,14 +62,15 @@ SweepResult RunEdgeSweep(const SweepRoad& road) {
                 {
                     platform::CFileFaults quiet;
                     quiet.SkipDiskSync();
-                    interposer::Arm({k, error, once});
+                    Arm(options, {k, error, once});
                     outcome = road.run();
                     interposer::Disarm();
                     failed = interposer::Failed();
                 }
                 ++result.runs;
                 std::ostringstream what;
-                what << "call " << k << " (" << log[static_cast<std::size_t>(k - 1)] << ", "
+                const std::size_t at = static_cast<std::size_t>(k - 1);
+                what << "call " << k << " (" << (at < log.size() ? log[at] : std::string("?")) << ", "
                      << std::strerror(error) << (once ? ", once" : ", for good") << "): ";
                 JudgeSweepRun(road, outcome, failed, what.str(), before, result);
             }

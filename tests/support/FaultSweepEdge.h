@@ -8,6 +8,15 @@
 
 namespace testsupport {
 
-SweepResult RunEdgeSweep(const SweepRoad& road);
+struct EdgeSweepOptions {
+    // Counts the calls of every thread of the process (interposer::ArmProcess), for a road whose
+    // work runs on threads of its own; otherwise those of the thread that runs the road.
+    bool everyThread = false;
+    // Fails each call once and for good with one errno, turning over the four from call to call,
+    // unless the environment sets QXM_EDGE_SWEEP_FULL (then every errno, as without this).
+    bool turnErrors = false;
+};
+
+SweepResult RunEdgeSweep(const SweepRoad& road, const EdgeSweepOptions& options = {});
 
 } // namespace testsupport

@@ -2,6 +2,7 @@
 
 extern "C" {
 void interposer_arm(int failAt, int error, int once);
+void interposer_arm_process(int failAt, int error, int once);
 void interposer_disarm(void);
 int interposer_calls(void);
 int interposer_failed(void);
@@ -13,6 +14,10 @@ namespace interposer {
 
 void Arm(const Plan& plan) {
     interposer_arm(plan.failAt, plan.error, plan.once ? 1 : 0);
+}
+
+void ArmProcess(const Plan& plan) {
+    interposer_arm_process(plan.failAt, plan.error, plan.once ? 1 : 0);
 }
 
 void Disarm() {

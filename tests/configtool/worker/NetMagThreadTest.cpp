@@ -10,11 +10,14 @@
 #include "projectmodel/FolderHelpers.h"
 #include "projectmodel/ProjectContext.h"
 #include "tests/support/FaultSweep.h"
+#include "tests/support/FaultSweepEdge.h"
 #include "tests/support/PromptRecorder.h"
 #include "WorkerFixture.h"
 
+#include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <QCoreApplication>
 #include <set>
 
@@ -49,6 +52,23 @@ int Shell(const std::string& command, std::string* output = nullptr) {
         *output = out;
     const int status = pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The entries of a zip archive unpacked into folder (emptied first), by their names and bytes.
+std::map<std::string, std::string> Unpacked(const fs::path& zip, const fs::path& folder) {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    // Entry names are GBK without the UTF-8 flag: read as code page 437 by the zip module.
+    if (Shell("python3 -c \"import zipfile,sys,os\n"
+              "z=zipfile.ZipFile(sys.argv[1])\n"
+              "for n in z.namelist():\n"
+              "  p=os.path.join(sys.argv[2],n.encode('cp437').decode('gbk'))\n"
+              "  os.makedirs(os.path.dirname(p),exist_ok=True)\n"
+              "  open(p,'wb').write(z.read(n))\" '" +
+              zip.string() + "' '" + folder.string() + "' 2>/dev/null") != 0)
+        return {{"", "the archive cannot be unpacked"}};
+    fs::create_directories(folder);
+    return Tree(folder);
 }
 
 using WorkerRunTest = WorkerFixture;
@@ -344,6 +364,8 @@ public:
     ILogSink& Log() override { return log_; }
     CArchiveOperations& Archive() override { return archive_; }
     projectmodel::CConfigDoc* CurrentDoc() override { return doc_; }
+    // The document of the jobs started from now.
+    void SetDoc(projectmodel::CConfigDoc* doc) { doc_ = doc; }
     fs::path RootFolder() override { return root_; }
     fs::path ProjectsFolder() override { return root_ / "Project"; }
     fs::path IniFolder() override { return ini; }
@@ -371,6 +393,8 @@ public:
             onText(text);
     }
     void MonitorText(LinkColour, const std::string& text) override {
+        if (onLine)
+            onLine(text);
         std::lock_guard lock(mutex);
         lines.push_back(text);
     }
@@ -386,6 +410,8 @@ public:
     std::atomic<int> waitDialog{0};
     std::atomic<int> monitorShown{0};
     std::function<void(const std::string&)> onText;
+    // Called with each monitor line as it is written, on the thread that writes it.
+    std::function<void(const std::string&)> onLine;
     std::mutex mutex;
     std::vector<std::pair<int, int>> jobs;
     std::vector<std::string> waits;
@@ -949,20 +975,22 @@ TEST_F(UploadStepTest, ASystemFileThatFailedPartWayNeverStaysInTheUpload) {
     for (std::size_t i = 0; i < system.size(); ++i)
         system[i] = static_cast<char>('a' + i % 26);
     testsupport::WriteBytes(store / "system.cfg", system);
-    auto without = good;
-    without.erase("Project/system.cfg");
+    const fs::path torn = incoming / "Project" / "system.cfg";
     {
-        // The link's removal fails; the worker's takes it away and the upload goes on.
+        // The link's removal fails; the worker's takes it away. A file the unit has that could not
+        // be written here is no file the unit lacks: the upload ends, told, and the last one stays.
         platform::CFileFaults faults;
         faults.FailNth(platform::FileStep::Write, 2, Named("system.cfg"))
             .FailNth(platform::FileStep::Remove, 1, Named("system.cfg"));
         FakeUnit unit(store);
-        EXPECT_EQ(RunUpload(unit), 1);
+        EXPECT_EQ(RunUpload(unit), 0);
         EXPECT_EQ(faults.Failed(platform::FileStep::Write), 1);
         EXPECT_EQ(faults.Failed(platform::FileStep::Remove), 1);
     }
-    EXPECT_FALSE(fs::exists(upTemp / "Project" / "system.cfg"));
-    EXPECT_TRUE(Holds(upTemp, without));
+    EXPECT_TRUE(Wrote("写文件 " + torn.string() + " 失败!")) << testing::PrintToString(lastLines);
+    EXPECT_FALSE(fs::exists(torn));
+    EXPECT_TRUE(Holds(upTemp, good));
+    EXPECT_EQ(prompt.LastText(), "组态上装失败，详见监视窗口！");
     {
         // Neither removal can take it: the upload ends and the last one stays.
         platform::CFileFaults faults;
@@ -971,9 +999,8 @@ TEST_F(UploadStepTest, ASystemFileThatFailedPartWayNeverStaysInTheUpload) {
         FakeUnit unit(store);
         EXPECT_EQ(RunUpload(unit), 0);
     }
-    EXPECT_TRUE(Wrote("无法删除未上装完整的文件 " + (incoming / "Project" / "system.cfg").string()))
-        << testing::PrintToString(lastLines);
-    EXPECT_TRUE(Holds(upTemp, without));
+    EXPECT_TRUE(Wrote("无法删除未上装完整的文件 " + torn.string())) << testing::PrintToString(lastLines);
+    EXPECT_TRUE(Holds(upTemp, good));
     EXPECT_EQ(prompt.LastText(), "组态上装失败，详见监视窗口！");
 
     // Whole, it is part of the upload.
@@ -1486,6 +1513,245 @@ TEST_F(WorkerThreadTest, ADownloadWhileAnotherStagesIsToldAndRemovesNothing) {
     ASSERT_EQ(RunEvent(INetWorker::kDownloadConfig), 1);
     EXPECT_EQ(prompt.LastText(), kSuccess);
     EXPECT_FALSE(fs::exists(downTemp / "Demo" / "ini" / "staged.txt"));
+}
+
+// A file that ends before the length announced at its open (cut short while it is sent, or a read
+// that came back short) is no whole file: the download fails and says which file, rather than
+// leave the unit a short main file and announce success.
+TEST_F(WorkerThreadTest, AFileCutShortWhileItIsSentEndsTheDownload) {
+    projectmodel::CConfigDoc doc;
+    doc.MakeCurrent();
+    ASSERT_TRUE(doc.OpenProject(mainFile));
+    FakeUnit unit(store);
+    Make(unit, &doc);
+    worker->SetPollInterval(std::chrono::milliseconds(5));
+    const fs::path staged = sent / "QXM7740.ini";
+    ASSERT_GT(fs::file_size(mainFile), static_cast<std::uintmax_t>(CDeviceLink::kPacketData));
+    // Once it is open and its length announced, the staged main file loses its end.
+    bool cut = false;
+    host->onLine = [&](const std::string& line) {
+        if (!cut && platform::StartsWith(line, "发送文件打开报文")) {
+            cut = true;
+            fs::resize_file(staged, static_cast<std::uintmax_t>(CDeviceLink::kPacketData) + 100);
+        }
+    };
+    EXPECT_EQ(RunEvent(INetWorker::kDownloadConfig), 0);
+    EXPECT_TRUE(cut);
+    EXPECT_TRUE(host->HasLine("读文件 " + staged.string() + " 失败!")) << testing::PrintToString(host->lines);
+    EXPECT_EQ(prompt.LastText(), "组态下装失败，详见监视窗口！");
+    EXPECT_FALSE(fs::exists(store / "Demo.zip"));
+}
+
+// ---- At the C library's edge --------------------------------------------------------------------
+
+// A fixed time for the download's stamp: two downloads of a project write the same bytes.
+class FixedClock : public projectmodel::IClock {
+public:
+    projectmodel::CProjectTime Now() const override { return {2024, 3, 5, 8, 7, 9, 120}; }
+};
+
+// What the unit holds: its files by name, the archive by its entries unpacked (their times aside).
+std::map<std::string, std::string> UnitHolds(const fs::path& store, const fs::path& scratch) {
+    std::map<std::string, std::string> held = Tree(store);
+    if (held.erase("Demo.zip"))
+        for (const auto& [name, bytes] : Unpacked(store / "Demo.zip", scratch))
+            held["Demo.zip:" + name] = bytes;
+    return held;
+}
+
+// The first name whose bytes differ between what the unit holds and what it held after a clean
+// run (empty when none).
+std::string FirstDifference(const std::map<std::string, std::string>& held,
+                            const std::map<std::string, std::string>& clean) {
+    for (const auto& [name, bytes] : clean) {
+        const auto it = held.find(name);
+        if (it == held.end())
+            return "the unit lacks " + name;
+        if (it->second != bytes)
+            return "the unit holds another " + name;
+    }
+    for (const auto& [name, bytes] : held)
+        if (!clean.count(name))
+            return "the unit holds a stray " + name;
+    return {};
+}
+
+class EdgeSweepTest : public WorkerThreadTest {
+protected:
+    EdgeSweepTest() { projectmodel::CProjectContext::Instance().SetClock(&clock); }
+    // Sweeps a job at the C library's edge over every thread of the process (the job's files are
+    // written on the worker thread, sent and received on the link's): each call failed in turn,
+    // once and for good, is told with every file of kept as it was, or the job succeeded with
+    // every file the unit or the folder got byte for byte those of a clean run.
+    testsupport::SweepResult Sweep(const char* name, testsupport::SweepRoad& road) {
+        // The archive is packed and unpacked on one thread: the calls then come in one order, and
+        // "call n" is the same call on every run.
+        host->Archive().SetThreads(1);
+        testsupport::EdgeSweepOptions options;
+        options.everyThread = true;
+        options.turnErrors = true;
+        const testsupport::SweepResult sweep = testsupport::RunEdgeSweep(road, options);
+        std::printf("[sweep] %s at the edge: %s\n", name, sweep.Summary().c_str());
+        EXPECT_TRUE(sweep.faults.empty()) << testing::PrintToString(sweep.faults);
+        EXPECT_GT(sweep.told, 0);
+        return sweep;
+    }
+    void SweepUploadedProject(bool openInRoad);
+    FixedClock clock;
+};
+
+TEST_F(EdgeSweepTest, ADownload) {
+    projectmodel::CConfigDoc doc;
+    doc.MakeCurrent();
+    ASSERT_TRUE(doc.OpenProject(mainFile));
+    FakeUnit unit(store);
+    Make(unit, &doc);
+    worker->SetPollInterval(std::chrono::milliseconds(1));
+    TrimLibrary(project / "Ini");
+    const fs::path downTemp = root / "Project" / "DownTemp";
+    const fs::path scratch = tmp.Path() / "unpacked";
+    testsupport::SweepRoad road;
+    road.setup = [&] {
+        std::error_code ec;
+        fs::remove_all(downTemp, ec);
+        for (const auto& e : fs::directory_iterator(store))
+            fs::remove_all(e.path(), ec);
+    };
+    road.run = [&] { return JobOutcome(INetWorker::kDownloadConfig, kSuccess); };
+    road.kept = {project};
+    road.setup();
+    ASSERT_EQ(RunEvent(INetWorker::kDownloadConfig), 1);
+    const auto clean = UnitHolds(store, scratch);
+    ASSERT_TRUE(clean.count("Demo.zip:ProjectV1.00/QXM7740.ini")) << testing::PrintToString(clean);
+    road.whole = [&] { return FirstDifference(UnitHolds(store, scratch), clean); };
+    EXPECT_GT(Sweep("download", road).calls, 50);
+}
+
+TEST_F(EdgeSweepTest, AnUpload) {
+    projectmodel::CConfigDoc doc;
+    doc.MakeCurrent();
+    ASSERT_TRUE(doc.OpenProject(mainFile));
+    TrimLibrary(project / "Ini");
+    FakeUnit unit(store);
+    Make(unit, &doc);
+    worker->SetPollInterval(std::chrono::milliseconds(1));
+    ASSERT_EQ(RunEvent(INetWorker::kDownloadConfig), 1);
+    ASSERT_EQ(RunEvent(INetWorker::kUploadConfig), 1);
+    const fs::path projects = root / "Project";
+    const fs::path upTemp = projects / "UpTemp";
+    // The last good upload, and what a clean upload over it writes.
+    const testsupport::TreeBytes good = testsupport::SnapshotTree(upTemp);
+    ASSERT_EQ(RunEvent(INetWorker::kUploadConfig), 1);
+    const testsupport::TreeBytes clean = testsupport::SnapshotTree(upTemp);
+    ASSERT_TRUE(clean.count("ini/"));
+    ASSERT_TRUE(clean.count("Project/QXM7740.ini"));
+    testsupport::SweepRoad road;
+    road.setup = [&] {
+        testsupport::RestoreTree(upTemp, good);
+        std::error_code ec;
+        fs::remove_all(projects / "UpTemp.incoming", ec);
+        fs::remove_all(projects / "UpTemp.replaced", ec);
+    };
+    road.run = [&] { return JobOutcome(INetWorker::kUploadConfig, "组态上装成功！"); };
+    road.kept = {upTemp};
+    road.whole = [&]() -> std::string {
+        const std::vector<std::string> lost =
+            testsupport::LostFiles(clean, testsupport::SnapshotTree(upTemp));
+        return lost.empty() ? std::string() : "the upload is not a clean one's: " + lost.front();
+    };
+    EXPECT_GT(Sweep("upload", road).calls, 30);
+}
+
+// The uploaded project (its library written "ini", as the unit's archive holds it) downloaded: a
+// failed look-up of its library is told and nothing is sent, or the unit gets what a clean
+// download gives it. With openInRoad, the open of the project is part of the road (every read of
+// its whole library; long, so run when QXM_EDGE_SWEEP_FULL is set); otherwise the project is
+// opened once and its library cut to a file a folder after the open, as for the download above.
+void EdgeSweepTest::SweepUploadedProject(bool openInRoad) {
+    const fs::path upTemp = root / "Project" / "UpTemp";
+    const fs::path upMain = upTemp / "Project" / "QXM7740.ini";
+    {
+        projectmodel::CConfigDoc doc;
+        doc.MakeCurrent();
+        ASSERT_TRUE(doc.OpenProject(mainFile));
+        FakeUnit unit(store);
+        Make(unit, &doc);
+        worker->SetPollInterval(std::chrono::milliseconds(1));
+        ASSERT_EQ(RunEvent(INetWorker::kDownloadConfig), 1) << testing::PrintToString(host->lines);
+        ASSERT_EQ(RunEvent(INetWorker::kUploadConfig), 1) << testing::PrintToString(host->lines);
+        TearDown();
+    }
+    ASSERT_TRUE(fs::is_directory(upTemp / "ini"));
+    ASSERT_FALSE(fs::exists(upTemp / "Ini"));
+    FakeUnit unit(store);
+    std::optional<projectmodel::CConfigDoc> doc;
+    doc.emplace();
+    Make(unit, &*doc);
+    host->ini = upTemp / "ini";
+    host->Archive().SetThreads(1);
+    worker->SetPollInterval(std::chrono::milliseconds(1));
+    const fs::path downTemp = root / "Project" / "DownTemp";
+    const fs::path scratch = tmp.Path() / "unpacked";
+    auto open = [&] {
+        host->SetDoc(nullptr);
+        doc.reset();
+        projectmodel::CProjectContext::Reset();
+        projectmodel::CProjectContext::Instance().SetClock(&clock);
+        doc.emplace();
+        doc->MakeCurrent();
+        host->SetDoc(&*doc);
+        prompt.Clear();
+    };
+    if (!openInRoad) {
+        open();
+        ASSERT_TRUE(doc->OpenProject(upMain));
+        ASSERT_EQ(doc->UnreadFileCount(), 0);
+        TrimLibrary(upTemp / "ini");
+    }
+    const testsupport::TreeBytes uploaded = testsupport::SnapshotTree(upTemp);
+    testsupport::SweepRoad road;
+    road.setup = [&] {
+        std::error_code ec;
+        fs::remove_all(downTemp, ec);
+        for (const auto& e : fs::directory_iterator(store))
+            fs::remove_all(e.path(), ec);
+        if (openInRoad)
+            open();
+        prompt.Clear();
+    };
+    road.run = [&] {
+        if (openInRoad && (!doc->OpenProject(upMain) || doc->UnreadFileCount() > 0))
+            return testsupport::RoadOutcome{false, prompt.Count() > 0};
+        const std::size_t told = prompt.Count();
+        const testsupport::RoadOutcome outcome = JobOutcome(INetWorker::kDownloadConfig, kSuccess);
+        // A refusal of the download is a box of its own.
+        return testsupport::RoadOutcome{outcome.succeeded,
+                                        outcome.told || (!outcome.succeeded && prompt.Count() > told)};
+    };
+    road.kept = {upTemp};
+    road.setup();
+    ASSERT_EQ(road.run().succeeded, true)
+        << testing::PrintToString(prompt.Texts()) << testing::PrintToString(host->lines);
+    const auto clean = UnitHolds(store, scratch);
+    ASSERT_TRUE(clean.count("Demo.zip:Project/QXM7740.ini")) << testing::PrintToString(clean);
+    road.whole = [&] { return FirstDifference(UnitHolds(store, scratch), clean); };
+    EXPECT_GT(
+        Sweep(openInRoad ? "open and download of an uploaded project" : "download of an uploaded project",
+              road)
+            .calls,
+        50);
+    EXPECT_EQ(testsupport::SnapshotTree(upTemp), uploaded);
+    host->SetDoc(nullptr);
+}
+
+TEST_F(EdgeSweepTest, TheDownloadOfAnUploadedProject) {
+    SweepUploadedProject(false);
+}
+
+TEST_F(EdgeSweepTest, TheOpenAndDownloadOfAnUploadedProject) {
+    if (!std::getenv("QXM_EDGE_SWEEP_FULL"))
+        GTEST_SKIP() << "about 2,800 calls: run with QXM_EDGE_SWEEP_FULL=1";
+    SweepUploadedProject(true);
 }
 
 } // namespace
