@@ -45,6 +45,9 @@ std::size_t FirstInvalidUtf8(std::string_view text);
 // Whether the code is a character XML documents may hold (the Char production: tab, line feed,
 // carriage return, and U+0020 to U+10FFFF without the surrogates, U+FFFE and U+FFFF).
 bool IsXmlChar(std::uint32_t code);
+
+// Appends the UTF-8 bytes of a code point (up to U+10FFFF) to out.
+void AppendCodePoint(std::string& out, std::uint32_t code);
 // The offset of the first byte of the text that is not well-formed UTF-8 or starts a character
 // XML does not allow; npos when there is none.
 std::size_t FirstNonXmlChar(std::string_view text);

@@ -113,33 +113,6 @@ std::size_t Count(std::string_view text, std::string_view what) {
     return n;
 }
 
-// Every part of the book at path, read whole (each entry's CRC checked) one at a time and given to
-// take with its name; false when the book or a part cannot be read, a name comes twice, or take
-// refuses a part.
-bool ReadParts(const std::string& path,
-               const std::function<bool(const std::string&, const std::string&)>& take) {
-    CZipArchive zip;
-    try {
-        if (!zip.Open(path, CZipArchive::zipOpenReadOnly))
-            return false;
-        std::set<std::string> names;
-        for (int i = 0; i < zip.GetEntryCount(); ++i) {
-            CZipEntryHeader header;
-            std::string bytes;
-            if (!zip.GetEntryInfo(i, header) || !names.insert(header.GetFileName()).second ||
-                !EntryBytes(zip, header.GetFileName(), bytes) || !take(header.GetFileName(), bytes)) {
-                zip.Close(true);
-                return false;
-            }
-        }
-        zip.Close();
-    } catch (const std::exception&) {
-        zip.Close(true);
-        return false;
-    }
-    return true;
-}
-
 // The cell reference of a row and column (both from 0): "A1", "AB12".
 std::string CellRef(unsigned row, unsigned col) {
     std::string letters;
@@ -179,24 +152,6 @@ std::string AsWritten(const std::string& text) {
     return out;
 }
 
-void AppendUtf8(std::string& out, unsigned long code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 // Character data of a well-formed document with its references replaced by what they stand for.
 std::string XmlText(std::string_view text) {
     std::string out;
@@ -219,8 +174,9 @@ std::string XmlText(std::string_view text) {
         else if (name == "apos")
             out += '\'';
         else if (name.size() > 1 && name[0] == '#')
-            AppendUtf8(out, std::strtoul(std::string(name.substr(name[1] == 'x' ? 2 : 1)).c_str(), nullptr,
-                                         name[1] == 'x' ? 16 : 10));
+            platform::AppendCodePoint(out,
+                                      std::strtoul(std::string(name.substr(name[1] == 'x' ? 2 : 1)).c_str(),
+                                                   nullptr, name[1] == 'x' ? 16 : 10));
         else
             out.append(text.substr(i, end - i + 1));
         i = end;
@@ -291,14 +247,31 @@ void CExcelBook::SheetCells::Add(const std::string& ref, const std::string& text
 }
 
 bool CExcelBook::HoldsRows(const std::string& book, const std::vector<unsigned>& rows) {
+    std::vector<bool> seen(rows.size(), false);
+    const bool read = ReadParts(book, [&](const std::string& name, const std::string& xml) {
+        for (std::size_t s = 0; s < rows.size(); ++s) {
+            if (name != platform::StrFormat("xl/worksheets/sheet%zu.xml", s + 1))
+                continue;
+            seen[s] = true;
+            return Count(xml, "<row ") == rows[s] && xml.find("</worksheet>") != std::string::npos;
+        }
+        return true;
+    });
+    return read && std::find(seen.begin(), seen.end(), false) == seen.end();
+}
+
+bool CExcelBook::ReadParts(const std::string& path,
+                           const std::function<bool(const std::string&, const std::string&)>& take) {
     CZipArchive zip;
     try {
-        if (!zip.Open(book, CZipArchive::zipOpenReadOnly))
+        if (!zip.Open(path, CZipArchive::zipOpenReadOnly))
             return false;
-        for (std::size_t s = 0; s < rows.size(); ++s) {
-            std::string xml;
-            const bool read = EntryBytes(zip, platform::StrFormat("xl/worksheets/sheet%zu.xml", s + 1), xml);
-            if (!read || Count(xml, "<row ") != rows[s] || xml.find("</worksheet>") == std::string::npos) {
+        std::set<std::string> names;
+        for (int i = 0; i < zip.GetEntryCount(); ++i) {
+            CZipEntryHeader header;
+            std::string bytes;
+            if (!zip.GetEntryInfo(i, header) || !names.insert(header.GetFileName()).second ||
+                !EntryBytes(zip, header.GetFileName(), bytes) || !take(header.GetFileName(), bytes)) {
                 zip.Close(true);
                 return false;
             }

@@ -5,6 +5,7 @@
 // the book fails.
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,6 +47,11 @@ public:
     // True when the finished workbook at book holds, sheet by sheet, the rows given (each row that
     // has a cell) and every sheet's part whole.
     static bool HoldsRows(const std::string& book, const std::vector<unsigned>& rows);
+    // Every part of the book at path, read whole (each entry's CRC checked) one at a time and given
+    // to take with its name; false when the book or a part cannot be read, a name comes twice, or
+    // take refuses a part.
+    static bool ReadParts(const std::string& path,
+                          const std::function<bool(const std::string& name, const std::string& bytes)>& take);
     int GetColumnCount() const { return m_nColumns; }
 
     // What a sheet of the book holds, as the writer writes it: the cells by their references and

@@ -73,24 +73,6 @@ bool NameIs(const char* name, std::string_view wanted) {
     return name[wanted.size()] == '\0';
 }
 
-void AppendUtf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // The entity or character reference at the start of text ("&amp;", "&#x4E00;", "&#20108;"):
 // its length, and its text appended to out; 0 when it is none (the "&" is then kept).
 std::size_t ExpandOne(std::string_view text, std::string& out) {
@@ -109,7 +91,7 @@ std::size_t ExpandOne(std::string_view text, std::string& out) {
     std::uint32_t code = 0;
     if (scan::CharacterReference(text.substr(0, semi + 1), code) == 0 || !IsXmlChar(code))
         return 0;
-    AppendUtf8(out, code);
+    platform::AppendCodePoint(out, code);
     return semi + 1;
 }
 

@@ -1027,24 +1027,6 @@ private:
 
 namespace {
 
-void AppendCode(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // An attribute value with its blanks made spaces as the tree parser makes them ("\r\n" one
 // space), and, when expand, its references expanded as the tree parser expands them in a UTF-8
 // file (a reference it does not know is kept as written).
@@ -1074,7 +1056,7 @@ std::string AttributeText(std::string_view raw, bool expand) {
                 }
             std::uint32_t code = 0;
             if (used == 0 && (used = scan::CharacterReference(rest, code)) != 0)
-                AppendCode(out, code);
+                platform::AppendCodePoint(out, code);
             if (used == 0) {
                 out += '&';
                 used = 1;

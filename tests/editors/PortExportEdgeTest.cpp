@@ -3,13 +3,13 @@
 // failed in turn is told with the earlier workbook kept, or the workbook holds, part by part, what
 // a clean export writes.
 #include "editors/views/ConfigOverView.h"
+#include "points/ExcelBook.h"
 #include "points/views/PointViews.h"
 #include "projectmodel/ConfigDoc.h"
 #include "tests/editors/EditorFixture.h"
 #include "tests/support/FaultSweepEdge.h"
 #include "tests/support/PromptRecorder.h"
 #include "tests/support/TestFiles.h"
-#include "ziparchive/ZipArchive.h"
 
 #include <gtest/gtest.h>
 
@@ -24,26 +24,10 @@ namespace {
 // The parts of a workbook by name with their bytes; one entry "" when it cannot be read whole.
 std::map<std::string, std::string> Parts(const std::filesystem::path& book) {
     std::map<std::string, std::string> parts;
-    CZipArchive zip;
-    try {
-        if (!zip.Open(book.string(), CZipArchive::zipOpenReadOnly))
-            return {{"", "not a zip archive"}};
-        for (int i = 0; i < zip.GetEntryCount(); ++i) {
-            CZipEntryHeader header;
-            if (!zip.GetEntryInfo(i, header) || !zip.OpenEntry(i))
-                return {{"", "an entry cannot be read"}};
-            std::string& bytes = parts[header.GetFileName()];
-            char buffer[65536];
-            for (std::size_t n; (n = zip.ReadFromEntry(buffer, sizeof buffer)) > 0;)
-                bytes.append(buffer, n);
-            if (zip.CloseExtractedFile() != 1)
-                return {{"", "an entry is not whole"}};
-        }
-        zip.Close();
-    } catch (const std::exception&) {
-        zip.Close(true);
-        return {{"", "the archive is broken"}};
-    }
+    if (!points::CExcelBook::ReadParts(book.string(), [&](const std::string& name, const std::string& bytes) {
+            return parts.emplace(name, bytes).second;
+        }))
+        return {{"", "the book cannot be read whole"}};
     return parts;
 }
 

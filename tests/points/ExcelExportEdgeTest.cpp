@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ziparchive/ZipArchive.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <iostream>
@@ -92,29 +90,13 @@ TEST(ExcelExportAtTheEdge, ASheetWhoseTemporaryFileCannotBeMadeIsToldAndKeepsThe
     }
 }
 
-// The parts of a book by name, with their bytes; one entry "" when the book cannot be read.
+// The parts of a workbook by name with their bytes; one entry "" when it cannot be read whole.
 std::map<std::string, std::string> Parts(const std::filesystem::path& book) {
     std::map<std::string, std::string> parts;
-    CZipArchive zip;
-    try {
-        if (!zip.Open(book.string(), CZipArchive::zipOpenReadOnly))
-            return {{"", "not a zip archive"}};
-        for (int i = 0; i < zip.GetEntryCount(); ++i) {
-            CZipEntryHeader header;
-            if (!zip.GetEntryInfo(i, header) || !zip.OpenEntry(i))
-                return {{"", "an entry cannot be read"}};
-            std::string& bytes = parts[header.GetFileName()];
-            char buffer[65536];
-            for (std::size_t n; (n = zip.ReadFromEntry(buffer, sizeof buffer)) > 0;)
-                bytes.append(buffer, n);
-            if (zip.CloseExtractedFile() != 1)
-                return {{"", "an entry is not whole"}};
-        }
-        zip.Close();
-    } catch (const std::exception&) {
-        zip.Close(true);
-        return {{"", "the archive is broken"}};
-    }
+    if (!points::CExcelBook::ReadParts(book.string(), [&](const std::string& name, const std::string& bytes) {
+            return parts.emplace(name, bytes).second;
+        }))
+        return {{"", "the book cannot be read whole"}};
     return parts;
 }
 

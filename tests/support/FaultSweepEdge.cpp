@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <sstream>
 
 namespace testsupport {
@@ -76,6 +77,40 @@ SweepResult RunEdgeSweep(const SweepRoad& road, const EdgeSweepOptions& options)
             }
         }
     }
+    return result;
+}
+
+std::string TreeDifference(const TreeBytes& expected, const TreeBytes& actual) {
+    for (const std::string& lost : LostFiles(expected, actual))
+        return lost;
+    for (const auto& [name, bytes] : actual)
+        if (!expected.count(name))
+            return name + ": more";
+    return {};
+}
+
+SweepResult SweepAgainstCleanRun(const std::string& name, const std::filesystem::path& folder,
+                                 std::function<void()> setup, std::function<RoadOutcome()> run,
+                                 std::function<std::string()> state,
+                                 std::vector<std::filesystem::path> kept) {
+    setup();
+    if (!run().succeeded)
+        return {0, 0, 0, 0, {name + ": the road fails without a fault"}};
+    const TreeBytes expected = SnapshotTree(folder);
+    const std::string expectedState = state ? state() : std::string();
+    SweepRoad road;
+    road.setup = std::move(setup);
+    road.run = std::move(run);
+    road.kept = kept.empty() ? std::vector<std::filesystem::path>{folder} : std::move(kept);
+    road.whole = [&]() -> std::string {
+        if (std::string d = TreeDifference(expected, SnapshotTree(folder)); !d.empty())
+            return d;
+        if (state && state() != expectedState)
+            return "read " + state() + " instead of " + expectedState;
+        return {};
+    };
+    const SweepResult result = RunEdgeSweep(road);
+    std::cout << "[edge sweep] " << name << ": " << result.Summary() << std::endl;
     return result;
 }
 

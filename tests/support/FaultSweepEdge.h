@@ -6,6 +6,11 @@
 // interposer (support/Interposer.c).
 #include "tests/support/FaultSweep.h"
 
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace testsupport {
 
 struct EdgeSweepOptions {
@@ -18,5 +23,17 @@ struct EdgeSweepOptions {
 };
 
 SweepResult RunEdgeSweep(const SweepRoad& road, const EdgeSweepOptions& options = {});
+
+// The first difference between two trees (a file missing, changed or more), empty when equal.
+std::string TreeDifference(const TreeBytes& expected, const TreeBytes& actual);
+
+// Sweeps a road whose files all lie below folder against a clean run of it: a run that says it
+// succeeded must leave the files of the clean run (and, with state, read as after it); a failure
+// must leave the earlier files of kept (empty: folder) as they were. The summary is printed with
+// name; a road that fails without a fault gives a result whose only fault says so.
+SweepResult SweepAgainstCleanRun(const std::string& name, const std::filesystem::path& folder,
+                                 std::function<void()> setup, std::function<RoadOutcome()> run,
+                                 std::function<std::string()> state = {},
+                                 std::vector<std::filesystem::path> kept = {});
 
 } // namespace testsupport

@@ -22,39 +22,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The first difference between two trees (a file missing, changed or more), empty when equal.
-std::string TreeDifference(const testsupport::TreeBytes& expected, const testsupport::TreeBytes& actual) {
-    for (const std::string& lost : testsupport::LostFiles(expected, actual))
-        return lost;
-    for (const auto& [name, bytes] : actual)
-        if (!expected.count(name))
-            return name + ": more";
-    return {};
-}
-
-// Sweeps a road whose files all lie below folder (kept: the folders whose earlier files a failure
-// must leave as they were; empty: folder). A run that says it succeeded must give the files of a
-// clean run, and state (when given) must read as after a clean run.
+// Sweeps a road against a clean run of it (kept: the folders whose earlier files a failure must
+// leave as they were; empty: folder).
 void Sweep(const char* name, const fs::path& folder, std::function<void()> setup,
            std::function<testsupport::RoadOutcome()> run, std::function<std::string()> state = {},
            std::vector<fs::path> kept = {}) {
-    setup();
-    ASSERT_TRUE(run().succeeded) << name << ": the road fails without a fault";
-    const testsupport::TreeBytes expected = testsupport::SnapshotTree(folder);
-    const std::string expectedState = state ? state() : std::string();
-    testsupport::SweepRoad road;
-    road.setup = std::move(setup);
-    road.run = std::move(run);
-    road.kept = kept.empty() ? std::vector<fs::path>{folder} : kept;
-    road.whole = [&]() -> std::string {
-        if (std::string d = TreeDifference(expected, testsupport::SnapshotTree(folder)); !d.empty())
-            return d;
-        if (state && state() != expectedState)
-            return "read " + state() + " instead of " + expectedState;
-        return {};
-    };
-    const testsupport::SweepResult result = testsupport::RunEdgeSweep(road);
-    std::cout << "[edge sweep] " << name << ": " << result.Summary() << std::endl;
+    const testsupport::SweepResult result = testsupport::SweepAgainstCleanRun(
+        name, folder, std::move(setup), std::move(run), std::move(state), std::move(kept));
     EXPECT_TRUE(result.faults.empty()) << name << ": " << testing::PrintToString(result.faults);
     EXPECT_GT(result.calls, 0) << name;
     EXPECT_GT(result.told, 0) << name;

@@ -29,46 +29,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The first difference between two trees (a file missing, changed or more), empty when equal.
-std::string TreeDifference(const testsupport::TreeBytes& expected, const testsupport::TreeBytes& actual) {
-    for (const std::string& lost : testsupport::LostFiles(expected, actual))
-        return lost;
-    for (const auto& [name, bytes] : actual)
-        if (!expected.count(name))
-            return name + ": more";
-    return {};
-}
-
-// Sweeps a road whose files all lie below folder: a clean run gives the files (and, with state,
-// what the road's result is read as) that a run which says it succeeded must give again.
-testsupport::SweepResult SweepAtTheEdge(const char* name, const fs::path& folder, std::function<void()> setup,
-                                        std::function<testsupport::RoadOutcome()> run,
-                                        std::function<std::string()> state = {}) {
-    setup();
-    if (!run().succeeded)
-        return {0, 0, 0, 0, {std::string(name) + ": the road fails without a fault"}};
-    const testsupport::TreeBytes expected = testsupport::SnapshotTree(folder);
-    const std::string expectedState = state ? state() : std::string();
-    testsupport::SweepRoad road;
-    road.setup = std::move(setup);
-    road.run = std::move(run);
-    road.kept = {folder};
-    road.whole = [&]() -> std::string {
-        if (std::string d = TreeDifference(expected, testsupport::SnapshotTree(folder)); !d.empty())
-            return d;
-        if (state && state() != expectedState)
-            return "read " + state() + " instead of " + expectedState;
-        return {};
-    };
-    const testsupport::SweepResult result = testsupport::RunEdgeSweep(road);
-    std::cout << "[edge sweep] " << name << ": " << result.Summary() << std::endl;
-    return result;
-}
-
 void Sweep(const char* name, const fs::path& folder, std::function<void()> setup,
            std::function<testsupport::RoadOutcome()> run, std::function<std::string()> state = {}) {
     const testsupport::SweepResult result =
-        SweepAtTheEdge(name, folder, std::move(setup), std::move(run), std::move(state));
+        testsupport::SweepAgainstCleanRun(name, folder, std::move(setup), std::move(run), std::move(state));
     EXPECT_TRUE(result.faults.empty()) << name << ": " << testing::PrintToString(result.faults);
     EXPECT_GT(result.calls, 0) << name;
     EXPECT_GT(result.told, 0) << name;
@@ -354,7 +318,7 @@ TEST(MarindleEdgeSweep, PlantedFaultsOfASettingsRoadAreFound) {
         platform::FlushProfileCache();
         address.clear();
     };
-    const testsupport::SweepResult swallowed = SweepAtTheEdge(
+    const testsupport::SweepResult swallowed = testsupport::SweepAgainstCleanRun(
         "planted: a swallowed read", dir.Path(), setup,
         [&] {
             address = platform::GetPrivateProfileString("TCP Config", "IP_ADDR", "0.0.0.0", 30, file);
@@ -365,7 +329,7 @@ TEST(MarindleEdgeSweep, PlantedFaultsOfASettingsRoadAreFound) {
     EXPECT_NE(swallowed.faults.front().find("read 0.0.0.0 instead of 10.1.2.3"), std::string::npos)
         << swallowed.faults.front();
     const testsupport::SweepResult overwritten =
-        SweepAtTheEdge("planted: an unread file written over", dir.Path(), setup, [&] {
+        testsupport::SweepAgainstCleanRun("planted: an unread file written over", dir.Path(), setup, [&] {
             std::string bytes;
             platform::ReadWholeFile(file, bytes);
             const bool written = platform::ReplaceFileBytes(
