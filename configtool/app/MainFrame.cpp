@@ -290,9 +290,9 @@ void CMainFrame::LoadRecentFiles() {
 
 void CMainFrame::SaveRecentFiles() {
     const std::filesystem::path file = RecentFilesPath();
-    if (!m_recent.Save(file))
+    if (const int error = m_recent.Save(file))
         platform::MessageBox(platform::StrFormat("无法保存最近打开的工程列表%s：%s", file.string().c_str(),
-                                                 platform::ErrorText(errno).c_str()),
+                                                 platform::ErrorText(error).c_str()),
                              {}, platform::Icon::Warning);
 }
 

@@ -55,11 +55,14 @@ int CRecentFileList::Load(const std::filesystem::path& file) {
     return 0;
 }
 
-bool CRecentFileList::Save(const std::filesystem::path& file) const {
+int CRecentFileList::Save(const std::filesystem::path& file) const {
     std::string bytes;
     for (const std::string& path : m_paths)
         bytes += path + '\n';
-    return platform::MakeFolders(file.parent_path()) == 0 && platform::ReplaceFileBytes(file, bytes);
+    if (const int error = platform::MakeFolders(file.parent_path()))
+        return error;
+    // The reason is taken at once, before anything else may change errno.
+    return platform::ReplaceFileBytes(file, bytes) ? 0 : (errno != 0 ? errno : EIO);
 }
 
 } // namespace qxm7740

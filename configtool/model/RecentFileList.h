@@ -22,9 +22,9 @@ public:
 
     // The list's file: one path a line (UTF-8), the latest first. Load gives 0, or the errno of a
     // file that is there but could not be read (ENOENT: none yet, an empty list); Save replaces the
-    // file whole, false (the file as it was) when that failed.
+    // file whole: 0, or the errno of the failure (the file as it was).
     int Load(const std::filesystem::path& file);
-    bool Save(const std::filesystem::path& file) const;
+    int Save(const std::filesystem::path& file) const;
 
 private:
     std::size_t m_nSize;

@@ -322,8 +322,8 @@ TEST_F(AppTest, ARecentListThatCannotBeWrittenOrReadIsTold) {
                         [&](const fs::path& p) { return p.parent_path() == list.parent_path(); });
         ASSERT_EQ(frame->OpenProjectPath((root_ / "b.ini").string()), 1);
     }
-    EXPECT_EQ(prompt_.LastText().rfind("无法保存最近打开的工程列表" + list.string(), 0), 0u)
-        << prompt_.LastText();
+    // The reason told is the failed write's own.
+    EXPECT_EQ(prompt_.LastText(), "无法保存最近打开的工程列表" + list.string() + "：" + platform::ErrorText(ENOSPC));
     EXPECT_EQ(testsupport::ReadBytes(list), a.string() + "\n");
     app_->ExitInstance();
     prompt_.Clear();

@@ -85,7 +85,7 @@ TEST(EdgeSweeps, TheRecentProjectList) {
         if (list.Load(file) != 0)
             return testsupport::RoadOutcome{false, true}; // the menu tells a list it cannot read
         list.Add("/p/丙.ini");
-        const bool saved = list.Save(file);
+        const bool saved = list.Save(file) == 0;
         // The menu tells a list it cannot write (false).
         return testsupport::RoadOutcome{saved, !saved};
     };
