@@ -323,7 +323,8 @@ TEST_F(AppTest, ARecentListThatCannotBeWrittenOrReadIsTold) {
         ASSERT_EQ(frame->OpenProjectPath((root_ / "b.ini").string()), 1);
     }
     // The reason told is the failed write's own.
-    EXPECT_EQ(prompt_.LastText(), "无法保存最近打开的工程列表" + list.string() + "：" + platform::ErrorText(ENOSPC));
+    EXPECT_EQ(prompt_.LastText(),
+              "无法保存最近打开的工程列表" + list.string() + "：" + platform::ErrorText(ENOSPC));
     EXPECT_EQ(testsupport::ReadBytes(list), a.string() + "\n");
     app_->ExitInstance();
     prompt_.Clear();
