@@ -160,13 +160,13 @@ private:
     const std::unordered_map<std::string, CtBase>& lnodeTypes_;
 };
 
-// What the import reads of the root's children other than the IEDs: the LNodeTypes with their DOs,
-// the DOTypes with their DAs and SDOs and the DATypes with their BDAs (attributes only), and the
-// ConnectedAPs of the subnetworks. Everything else (the substation, the rest of the communication,
-// the header, privates, enumerations) is left out of the parsed skeleton.
+// What the import reads of the root's children other than the IEDs into the skeleton's tree: the
+// LNodeTypes with their DOs, the DOTypes with their DAs and SDOs and the DATypes with their BDAs
+// (attributes only). Everything else (the substation, the header, privates, enumerations) is left
+// out, and so is what the communication holds, which is read from its bytes (ReadConnectedAPs).
 class CSkeletonReadRule final : public platform::scl::CKeepRule {
 public:
-    enum State : std::uint8_t { Root, Templates, Type, Communication, SubNetwork, Unread };
+    enum State : std::uint8_t { Root, Templates, Type, Unread };
 
     platform::scl::KeptChild Child(std::uint8_t parentState, std::string_view name,
                                    std::string_view) const override {
@@ -175,7 +175,7 @@ public:
             if (name == "DataTypeTemplates")
                 return {Templates, true};
             if (name == "Communication")
-                return {Communication, true};
+                return {Unread, true};
             break;
         case Templates:
             if (name == "LNodeType" || name == "DOType" || name == "DAType")
@@ -185,20 +185,20 @@ public:
             if (name == "DO" || name == "SDO" || name == "DA" || name == "BDA")
                 return {Unread, true};
             break;
-        case Communication:
-            if (name == "SubNetwork")
-                return {SubNetwork, true};
-            break;
-        case SubNetwork:
-            if (name == "ConnectedAP")
-                return {Unread, true};
-            break;
         default:
             break;
         }
         return {Unread, false};
     }
 };
+
+// The ConnectedAPs of the "8-MMS" subnetworks (the type compared without regard to case) of the
+// communication the reader stands at the start of, as the keys apName + "+" + iedName of those that
+// give both names; only the keys an IED of iedNames looks up with one of its access points (every
+// key when null). The last event read (Done, Fault, or an End the caller finishes from).
+platform::scl::CXmlReader::Event ReadConnectedAPs(platform::scl::CXmlReader& reader,
+                                                  const std::vector<std::string>* iedNames,
+                                                  std::unordered_set<std::string>& keys);
 
 // The value of the element's DAI child named daiName (without regard to case), found through the
 // index of the element's children.
@@ -330,9 +330,9 @@ struct CSCDImport::Shared {
     std::unordered_map<std::string, CtBase> lnodeTypes; // lower-cased id -> first
     std::unordered_map<std::string, CtBase> doTypes;
     std::unordered_map<std::string, CtBase> daTypes;
-    std::unordered_map<std::string, CtBase> accessPoints; // apName + "+" + iedName
-    platform::scl::TypeWalkLimits limits;                 // the ceilings
-    platform::scl::CWalkBrake brake;                      // what every thread's walk has counted
+    std::unordered_set<std::string> accessPoints; // apName + "+" + iedName
+    platform::scl::TypeWalkLimits limits;         // the ceilings
+    platform::scl::CWalkBrake brake;              // what every thread's walk has counted
     bool goose = false;
     bool descFromDu = false;
     // Whether the points are kept in the IEDs' information models; otherwise only what their
