@@ -320,8 +320,17 @@ std::unique_ptr<CSCDImport::IedResult> CSCDImport::WalkIed(WalkState& state, std
                     source.scl->GetStreamedBytes(streamed) < platform::scl::kFilteredElementBytes
                 ? nullptr
                 : &state.readRule;
-        const CtBase ied = i < kept ? source.inDocument[i]
-                                    : source.scl->ParseStreamed(streamed, state.part, error, weighTree, keep);
+        // The data-set members of a big IED are read from its bytes as they are judged, and its
+        // FCDAs left out of its tree with the rest.
+        state.walker.ForgetReadMembers();
+        const platform::CSCLService::ElementReader readMembers =
+            keep ? platform::CSCLService::ElementReader([&state](platform::scl::CXmlReader& reader) {
+                return state.walker.ReadMembers(reader);
+            })
+                 : platform::CSCLService::ElementReader();
+        const CtBase ied =
+            i < kept ? source.inDocument[i]
+                     : source.scl->ParseStreamed(streamed, state.part, error, weighTree, keep, readMembers);
         if (!ied) {
             result->parsed = false;
             return result;
@@ -382,6 +391,7 @@ std::string CSCDImport::FileIed(CConfigDoc& doc, IedResult& result, bool last, F
     // A type loop or a file beyond the walk's budget.
     if (!result.failure.empty())
         return "导入SCD失败：" + result.failure + "!";
+    readCounts_.largestMembers = std::max<std::uint64_t>(readCounts_.largestMembers, result.memberCount);
     const std::string& ied = result.model->m_strName;
     if (charge.budget.CountIed(ied))
         for (const TypeLeaves* type : result.types)

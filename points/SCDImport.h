@@ -111,6 +111,8 @@ public:
         std::uint64_t textBytes = 0;
         // The access points of the communication held for the walk ("apName+iedName").
         std::uint64_t accessPoints = 0;
+        // The most data-set members of one IED (each held as texts while its IED is walked).
+        std::uint64_t largestMembers = 0;
     };
     const ReadCounts& LastReadCounts() const { return readCounts_; }
 

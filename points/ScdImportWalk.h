@@ -67,8 +67,8 @@ inline CtBase FindIn(const std::unordered_map<std::string, CtBase>& map, std::st
     return it == map.end() ? CtBase() : it->second;
 }
 
-// What the walk reads of an IED, for the reader to leave the rest out of its tree: every FCDA
-// below the IED (data-set members), every LDevice below an access point, their LN0 and LN
+// What the walk reads of an IED, for the reader to leave the rest out of its tree: every LDevice
+// below an access point (the FCDAs, data-set members, are read from the IED's bytes), their LN0 and LN
 // children, a node's SettingControl, the DOIs of a node whose type the file defines, the SDI, DOI
 // and DAI children of DOIs and SDIs, and the whole of a DAI's Val. Anything else is read only as
 // a path to those.
@@ -97,14 +97,14 @@ public:
             return Kept(IedRead::Whole);
         if (parent == IedRead::Ied || parent == IedRead::OutsideDevices) {
             if (name == "FCDA")
-                return Kept(IedRead::OutsideDevices);
+                return Through(IedRead::OutsideDevices);
             if (parent == IedRead::Ied && name == "AccessPoint")
                 return Kept(IedRead::InAccessPoint);
             return Through(IedRead::OutsideDevices);
         }
-        // Below an access point every FCDA and LDevice is found, however deep.
+        // Below an access point every LDevice is found, however deep.
         if (name == "FCDA")
-            return Kept(IedRead::InAccessPoint);
+            return Through(IedRead::InAccessPoint);
         if (name == "LDevice")
             return Kept(IedRead::Device);
         switch (parent) {
@@ -405,7 +405,8 @@ struct CSCDImport::IedResult {
     // what the file's budget is charged with.
     std::uint64_t nodes = 0, points = 0, pathBytes = 0, textBytes = 0;
     std::vector<const TypeLeaves*> types;
-    std::size_t pointCount = 0; // the points read (kept in the information model or not)
+    std::size_t pointCount = 0;  // the points read (kept in the information model or not)
+    std::size_t memberCount = 0; // the data-set members of the IED
     std::unique_ptr<Built> built;
     std::string written; // the cache bytes once written
     // The descriptions holding characters GBK cannot hold (stored as the cache stores them, with
@@ -437,6 +438,11 @@ public:
             records_.clear();
     }
     bool KeepsPoints() const { return shared_.keepPoints; }
+    // The data-set members of the IED to be walked next read from its bytes (the reader at its
+    // start tag) rather than from its tree: the last event read.
+    platform::scl::CXmlReader::Event ReadMembers(platform::scl::CXmlReader& reader);
+    // The next walk takes its members from the tree (the default, and after each walk).
+    void ForgetReadMembers() { membersRead_ = false; }
 
 private:
     // The FCDAs of the IED (at any depth) and the logical devices of each of its access points,
@@ -472,6 +478,9 @@ private:
     std::vector<ScdPointRecord> records_;
     static constexpr std::size_t kKeptRecords = 4096;
     std::string gbk_, back_; // a description's round trip through GBK
+    // The members read by ReadMembers, in file order, for the next walk.
+    std::vector<std::string> readMembers_;
+    bool membersRead_ = false;
 };
 
 } // namespace points

@@ -245,7 +245,7 @@ struct CSCLService::Impl {
 
     bool ParsePiece(int index, pugi::xml_document& into, std::string& buffer, std::string& why,
                     const std::function<bool(std::string_view)>* beforeParse = nullptr,
-                    const scl::CKeepRule* keep = nullptr) const;
+                    const scl::CKeepRule* keep = nullptr, const ElementReader* reader = nullptr) const;
 
     bool Load();
     // 1 loaded, 0 failed (error set), -1 the file must be loaded whole.
@@ -839,7 +839,7 @@ std::size_t CSCLService::GetStreamedBytes(int index) const {
 
 bool CSCLService::Impl::ParsePiece(int index, pugi::xml_document& into, std::string& buffer, std::string& why,
                                    const std::function<bool(std::string_view)>* beforeParse,
-                                   const scl::CKeepRule* keep) const {
+                                   const scl::CKeepRule* keep, const ElementReader* reader) const {
     into.reset();
     if (!root || index < 0 || index >= static_cast<int>(streamed.size()) || fd < 0)
         return false;
@@ -862,7 +862,18 @@ bool CSCLService::Impl::ParsePiece(int index, pugi::xml_document& into, std::str
     if (!read())
         return false;
     // Judged as XML (as a child of the root) before the filter and the parser change the bytes.
-    const scl::XmlFault fault = scl::CheckXmlElement(buffer, info.gbk, rootContext);
+    // (By the caller's reader when given, in the same scan.)
+    scl::XmlFault fault;
+    if (reader && *reader) {
+        scl::CXmlReader scan(buffer, info.gbk, rootContext);
+        scl::CXmlReader::Event last = (*reader)(scan);
+        if (last != scl::CXmlReader::Event::Done && last != scl::CXmlReader::Event::Fault)
+            last = scan.Finish();
+        if (last != scl::CXmlReader::Event::Done)
+            fault = scan.Fault();
+    } else {
+        fault = scl::CheckXmlElement(buffer, info.gbk, rootContext);
+    }
     checkedBytes += buffer.size();
     bool filtered = false;
     if (keep) {
@@ -928,8 +939,8 @@ scl::CtBase CSCLService::ParseStreamed(int index, CPart& part, std::string& erro
 
 scl::CtBase CSCLService::ParseStreamed(int index, CPart& part, std::string& error,
                                        const std::function<bool(std::string_view bytes)>& beforeParse,
-                                       const scl::CKeepRule* keep) const {
-    if (!impl_->ParsePiece(index, part.impl_->doc, part.impl_->buffer, error, &beforeParse, keep))
+                                       const scl::CKeepRule* keep, const ElementReader& reader) const {
+    if (!impl_->ParsePiece(index, part.impl_->doc, part.impl_->buffer, error, &beforeParse, keep, &reader))
         return {};
     return scl::CtBase(part.impl_->doc.document_element().internal_object(), &impl_->info);
 }

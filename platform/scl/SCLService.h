@@ -126,9 +126,13 @@ public:
     // keep, when given, tells what the caller reads of the element: the elements it does not keep
     // are left out of the tree (see ElementFilter.h); the element is accepted or refused, with the
     // same error, as without it.
+    // reader, when given, reads the element's bytes as they are judged, before the filter and the
+    // parser (its start tag comes first); it returns the last event it had, the scan is finished
+    // after it, and the element is accepted or refused as without it.
+    using ElementReader = std::function<scl::CXmlReader::Event(scl::CXmlReader& reader)>;
     scl::CtBase ParseStreamed(int index, CPart& part, std::string& error,
                               const std::function<bool(std::string_view bytes)>& beforeParse,
-                              const scl::CKeepRule* keep = nullptr) const;
+                              const scl::CKeepRule* keep = nullptr, const ElementReader& reader = {}) const;
 
     // Parses the file named by SetXmlFileName, replacing any document loaded before (handles
     // into it become invalid). Nonzero on success. On failure there is no root and

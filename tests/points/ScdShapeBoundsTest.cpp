@@ -31,6 +31,7 @@ struct Shape {
     int ieds = 1;              // IEDs of the file, each with the padding when it is in the IEDs
     std::size_t textBytes = 8; // the description of each indication
     int strangers = 0;         // access points of the communication that name no IED of the file
+    int members = 0;           // data-set members added to the first IED's data set
 };
 
 // paddingBytes of empty elements nested depth levels deep, spread evenly over the levels.
@@ -66,14 +67,18 @@ std::string UnusedTypes(std::size_t bytes) {
 // An IED of three GGIO nodes of 37 described indications each, in one data set, on the access
 // point apName; padding in a private of its first node.
 std::string Ied(const std::string& name, const std::string& apName, const std::string& desc,
-                const std::string& padding) {
+                const std::string& padding, int members = 0) {
     std::string out = "<IED name=\"" + name + "\" type=\"T\"><AccessPoint name=\"" + apName +
                       "\"><Server><LDevice inst=\"LD\">";
     for (int n = 1; n <= 3; ++n) {
         out += "<LN lnClass=\"GGIO\" inst=\"" + std::to_string(n) +
                "\" lnType=\"G\"><DataSet name=\"ds\">"
                "<FCDA ldInst=\"LD\" lnClass=\"GGIO\" lnInst=\"" +
-               std::to_string(n) + "\" fc=\"ST\"/></DataSet>";
+               std::to_string(n) + "\" fc=\"ST\"/>";
+        for (int k = 0; n == 1 && k < members; ++k)
+            out += "<FCDA ldInst=\"LD\" lnClass=\"GGIO\" lnInst=\"" + std::to_string(k + 4) +
+                   "\" fc=\"ST\" doName=\"Ind\"/>";
+        out += "</DataSet>";
         for (int o = 1; o <= 37; ++o)
             out += "<DOI name=\"Ind" + std::to_string(o) + "\" desc=\"" + desc + "\"/>";
         if (n == 1)
@@ -113,9 +118,10 @@ std::string ShapedScd(const Shape& shape) {
         out += "<ConnectedAP iedName=\"X" + std::to_string(i) + "\" apName=\"S1\"/>";
     out += "</SubNetwork></Communication><Private type=\"P\">" + at(Where::PrivateUnderScl) + "</Private>";
     for (int i = 0; i < shape.ieds; ++i)
-        out += Ied("R" + std::to_string(i), "S1", desc, at(Where::InIed));
+        out += Ied("R" + std::to_string(i), "S1", desc, at(Where::InIed), i == 0 ? shape.members : 0);
     return out + Templates(shape);
 }
+
 // What a parsed tree holds at most: its bytes, up to eight bytes a byte in attributes (a node of
 // forty for one of at least five bytes), and up to two nodes of sixty-four bytes a "<" (an element,
 // and a text before the next markup).
@@ -123,22 +129,25 @@ std::uint64_t TreeBytes(std::uint64_t bytes, std::uint64_t markup) {
     return 9 * bytes + 128 * markup;
 }
 
+// An access point held for the walk: its key and the hash set's node and bucket.
+constexpr std::uint64_t kAccessPointBytes = 96;
+// A data-set member held while its IED is walked: its text in each of the two indexes and in the
+// list handed out, with their hashes.
+constexpr std::uint64_t kMemberBytes = 256;
+
 // What the counts of a read say it held and did beyond what any shape may cost, or empty. Held at
 // most: the file, the skeleton (copied, then its tree), on each thread the largest IED (its bytes,
-// then its tree), the points' texts and the access points; allowed: twice the file and 300 bytes a point, and
-// on each thread the tree of an IED small enough to be parsed whole (a "<" every three bytes at most). Work:
-// each byte is parsed (into a tree, or as a run only judged) about once, and judged by the well-formedness
-// check once, with the skeleton's kept bytes once more. An access point held for the walk: its key and the
-// hash set's node and bucket.
-constexpr std::uint64_t kAccessPointBytes = 96;
-
+// then its tree) and its members, the points' texts and the access points; allowed: twice the file
+// and 300 bytes a point, and on each thread the tree of an IED small enough to be parsed whole (a
+// "<" every three bytes at most). Work: each byte is parsed (into a tree, or as a run only judged)
+// about once, and judged by the well-formedness check once, with the skeleton's kept bytes once more.
 std::string BoundsBroken(const CSCDImport::ReadCounts& c, std::uint64_t threads) {
     const auto& r = c.reader;
     std::string broken;
     const std::uint64_t held =
         c.fileBytes + r.treeBytes + TreeBytes(r.treeBytes, r.treeMarkup) +
         threads * (r.largestPartBytes + TreeBytes(r.largestPartBytes, r.largestPartMarkup)) + c.textBytes +
-        kAccessPointBytes * c.accessPoints;
+        kAccessPointBytes * c.accessPoints + threads * kMemberBytes * c.largestMembers;
     constexpr std::uint64_t kWhole = platform::scl::kFilteredElementBytes;
     const std::uint64_t allowed =
         2 * c.fileBytes + 300 * c.points + threads * (kWhole + TreeBytes(kWhole, kWhole / 3));
@@ -203,6 +212,7 @@ TEST_F(ScdShapeBounds, EveryShapeImportsWithinTheBounds) {
         {"many small IEDs", Where::InIed, 8 << 10, 2, 200},
         {"long texts", Where::Substation, 0, 1, 4, 4000},
         {"access points naming no IED", Where::Substation, 0, 1, 2, 8, 120000},
+        {"many data-set members", Where::Substation, 0, 1, 1, 8, 0, 40000},
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
@@ -231,7 +241,8 @@ TEST_F(ScdShapeBounds, AReadThatKeepsThePaddingBreaksTheBounds) {
                                Shape{"templates", Where::Templates, kPadding / 2, 5},
                                Shape{"types nothing uses", Where::UnusedTypes, 4 * kPadding},
                                Shape{"IED, depth 33", Where::InIed, kPadding, 33},
-                               Shape{"access points naming no IED", Where::Substation, 0, 1, 2, 8, 120000}}) {
+                               Shape{"access points naming no IED", Where::Substation, 0, 1, 2, 8, 120000},
+                               Shape{"many data-set members", Where::Substation, 0, 1, 1, 8, 0, 40000}}) {
         SCOPED_TRACE(shape.name);
         const std::string text = ShapedScd(shape);
         EXPECT_EQ(BoundsBroken(Import(text, true).counts, kThreads), "");
