@@ -73,12 +73,23 @@ int CSCDImport::LoadSCDFile(CConfigDoc& doc, const std::string& path) {
     doc.m_sclService->SetUnusedTypesLeftOut(unreadLeftOut_);
     doc.m_sclService->SetSkeletonRule(unreadLeftOut_ ? &skeletonRule : nullptr);
     doc.m_sclService->SetThreads(threads_);
+    // The communication is read from its bytes as they are judged: of its access points, only
+    // those an IED of the file looks up are held.
+    accessPoints_.clear();
+    accessPointsRead_ = false;
+    if (unreadLeftOut_)
+        doc.m_sclService->SetChildReader("Communication", [this](platform::scl::CXmlReader& reader,
+                                                                 const std::vector<std::string>* names) {
+            return ReadConnectedAPs(reader, names, accessPoints_);
+        });
     readCounts_ = {};
     readCounts_.fileBytes = fileBytes_;
     const int loaded = doc.m_sclService->LoadFromXmlFile();
     doc.m_sclService->SetStreamedElement({});
     doc.m_sclService->SetUnusedTypesLeftOut(false);
     doc.m_sclService->SetSkeletonRule(nullptr);
+    accessPointsRead_ = loaded && doc.m_sclService->IsChildRead();
+    doc.m_sclService->SetChildReader({}, {});
     if (!loaded) {
         progress_->SetWaitCursor(false);
         // A file refused for its text is told where, one that did not fit in memory says so; a
@@ -96,6 +107,7 @@ int CSCDImport::LoadSCDFile(CConfigDoc& doc, const std::string& path) {
     readCounts_.reader = doc.m_sclService->GetReadCounts();
     readCounts_.points = pointsRead_;
     readCounts_.textBytes = textBytesRead_;
+    std::unordered_set<std::string>().swap(accessPoints_);
     progress_->Hide();
     progress_->SetWaitCursor(false);
     return result;
@@ -149,7 +161,65 @@ std::size_t WalkThreads(std::size_t asked, std::size_t ieds) {
 
 } // namespace
 
-void CSCDImport::IndexFile(Shared& shared, const CtBase& root) const {
+platform::scl::CXmlReader::Event scdwalk::ReadConnectedAPs(platform::scl::CXmlReader& reader,
+                                                           const std::vector<std::string>* iedNames,
+                                                           std::unordered_set<std::string>& keys) {
+    using Event = platform::scl::CXmlReader::Event;
+    keys.clear();
+    std::unordered_set<std::string_view> names;
+    if (iedNames)
+        names.insert(iedNames->begin(), iedNames->end());
+    // A key is looked up as an access point's name, "+" and the IED's name: some "+" of it must
+    // be followed by the name of an IED.
+    const auto looked = [&](std::string_view key) {
+        if (!iedNames)
+            return true;
+        for (std::size_t plus = key.find('+'); plus != std::string_view::npos; plus = key.find('+', plus + 1))
+            if (names.count(key.substr(plus + 1)))
+                return true;
+        return false;
+    };
+    const auto local = [](std::string_view name) {
+        const std::size_t colon = name.rfind(':');
+        return colon == std::string_view::npos ? name : name.substr(colon + 1);
+    };
+    const auto value = [&reader](std::string_view name) {
+        const platform::scl::XmlAttribute* attribute = reader.Attribute(name);
+        return attribute ? reader.Value(*attribute) : std::string();
+    };
+    Event event = reader.Next(); // the communication's start tag
+    if (event != Event::Start)
+        return event;
+    const std::size_t top = reader.Depth();
+    for (;;) {
+        event = reader.Next();
+        if (event == Event::Done || event == Event::Fault)
+            return event;
+        if (event != Event::Start)
+            continue;
+        const std::size_t depth = reader.Depth();
+        const std::string_view name = local(reader.Name());
+        // Below the communication only the subnetworks of MMS are gone into (the deeper elements
+        // met are their children).
+        if (depth == top + 1 && name == "SubNetwork") {
+            if (platform::EqualsNoCase(value("type"), "8-MMS") && !reader.IsEmpty())
+                continue;
+        } else if (depth == top + 2 && name == "ConnectedAP") {
+            const std::string apName = value("apName");
+            const std::string iedName = value("iedName");
+            if (!apName.empty() && !iedName.empty()) {
+                std::string key = apName + "+" + iedName;
+                if (looked(key))
+                    keys.insert(std::move(key));
+            }
+        }
+        event = reader.SkipElement();
+        if (event == Event::Fault)
+            return event;
+    }
+}
+
+void CSCDImport::IndexFile(Shared& shared, const CtBase& root) {
     shared.limits = limits_;
     const CtBase templates = root.FindOneEleByID(EleID::DataTypeTemplates, false);
     IndexById(templates ? templates.GetEleByName("LNodeType") : CtEleList(), shared.lnodeTypes);
@@ -161,6 +231,11 @@ void CSCDImport::IndexFile(Shared& shared, const CtBase& root) const {
     shared.descFromDu = context.m_bGetDescFromDu;
     if (shared.goose)
         return;
+    if (accessPointsRead_) {
+        shared.accessPoints.swap(accessPoints_);
+        readCounts_.accessPoints = shared.accessPoints.size();
+        return;
+    }
     const CtBase comm = root.FindOneEleByID(EleID::Communication, false);
     CtEleList subnets;
     if (comm)
@@ -174,7 +249,7 @@ void CSCDImport::IndexFile(Shared& shared, const CtBase& root) const {
             const std::string apName = ap.GetAttrValByName("apName");
             const std::string iedName = ap.GetAttrValByName("iedName");
             if (!apName.empty() && !iedName.empty())
-                shared.accessPoints.emplace(apName + "+" + iedName, ap);
+                shared.accessPoints.insert(apName + "+" + iedName);
         }
     }
 }
@@ -245,8 +320,17 @@ std::unique_ptr<CSCDImport::IedResult> CSCDImport::WalkIed(WalkState& state, std
                     source.scl->GetStreamedBytes(streamed) < platform::scl::kFilteredElementBytes
                 ? nullptr
                 : &state.readRule;
-        const CtBase ied = i < kept ? source.inDocument[i]
-                                    : source.scl->ParseStreamed(streamed, state.part, error, weighTree, keep);
+        // The data-set members of a big IED are read from its bytes as they are judged, and its
+        // FCDAs left out of its tree with the rest.
+        state.walker.ForgetReadMembers();
+        const platform::CSCLService::ElementReader readMembers =
+            keep ? platform::CSCLService::ElementReader([&state](platform::scl::CXmlReader& reader) {
+                return state.walker.ReadMembers(reader);
+            })
+                 : platform::CSCLService::ElementReader();
+        const CtBase ied =
+            i < kept ? source.inDocument[i]
+                     : source.scl->ParseStreamed(streamed, state.part, error, weighTree, keep, readMembers);
         if (!ied) {
             result->parsed = false;
             return result;
@@ -307,6 +391,7 @@ std::string CSCDImport::FileIed(CConfigDoc& doc, IedResult& result, bool last, F
     // A type loop or a file beyond the walk's budget.
     if (!result.failure.empty())
         return "导入SCD失败：" + result.failure + "!";
+    readCounts_.largestMembers = std::max<std::uint64_t>(readCounts_.largestMembers, result.memberCount);
     const std::string& ied = result.model->m_strName;
     if (charge.budget.CountIed(ied))
         for (const TypeLeaves* type : result.types)
@@ -359,6 +444,8 @@ int CSCDImport::ReadSCDIEDs(CConfigDoc& doc) {
     progress_->SetWaitCursor(false);
     Shared shared;
     IndexFile(shared, root);
+    if (!accessPointsRead_)
+        readCounts_.accessPoints = shared.accessPoints.size();
     shared.brake.SetHeldCeiling(heldCeiling_);
     // The points themselves are needed only by an observer or when the models are built later.
     shared.keepPoints = !buildWhileReading_ || static_cast<bool>(observer_);

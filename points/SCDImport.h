@@ -109,6 +109,10 @@ public:
         std::uint64_t fileBytes = 0;
         std::uint64_t points = 0;
         std::uint64_t textBytes = 0;
+        // The access points of the communication held for the walk ("apName+iedName").
+        std::uint64_t accessPoints = 0;
+        // The most data-set members of one IED (each held as texts while its IED is walked).
+        std::uint64_t largestMembers = 0;
     };
     const ReadCounts& LastReadCounts() const { return readCounts_; }
 
@@ -130,7 +134,9 @@ private:
     struct WalkState;  // what one thread walking IEDs holds
     struct FileCharge; // the file's budget charged in file order
     // The type indexes, the access points and the budgets every IED walk of the file shares.
-    void IndexFile(Shared& shared, const platform::scl::CtBase& root) const;
+    // The access points come from accessPoints_ when the communication was read from its bytes,
+    // otherwise from the tree.
+    void IndexFile(Shared& shared, const platform::scl::CtBase& root);
     // IED i parsed, walked and (when asked) built on the thread of state.
     std::unique_ptr<IedResult> WalkIed(WalkState& state, std::size_t i) const;
     // Takes over the result of the next IED in file order; the message refusing the file, or empty.
@@ -148,6 +154,9 @@ private:
     bool buildWhileReading_ = false;
     bool unreadLeftOut_ = true;
     ReadCounts readCounts_;
+    // The communication's access points that name an IED of the file, read with the skeleton.
+    std::unordered_set<std::string> accessPoints_;
+    bool accessPointsRead_ = false;
     std::uint64_t textBytesRead_ = 0;
     std::function<void(const projectmodel::CInfoModel&)> observer_;
     std::vector<Built> built_; // one per information model, in order

@@ -105,9 +105,11 @@ void CSCDImport::IedWalker::FindElements(const CtBase& ied) {
     fcdas_.clear();
     aps_.clear();
     const CtEleList children = ied.GetChildEles();
+    // The members read from the bytes already: their FCDAs, in the tree only as paths, are not looked for.
+    const bool fcdas = !membersRead_;
     for (const CtBase& c : children) {
         // In document order: the child, then what lies below it.
-        if (c.IsNamed("FCDA"))
+        if (fcdas && c.IsNamed("FCDA"))
             fcdas_.push_back(c);
         if (c.IsNamed("AccessPoint")) {
             if (lds_.size() <= aps_.size())
@@ -117,44 +119,101 @@ void CSCDImport::IedWalker::FindElements(const CtBase& ied) {
             aps_.push_back(c);
             static constexpr std::string_view kNames[] = {"FCDA", "LDevice"};
             CtEleList* const lists[] = {&fcdas_, &lds};
-            c.FindEleListsByName(kNames, lists, 2, true);
-        } else {
+            if (fcdas)
+                c.FindEleListsByName(kNames, lists, 2, true);
+            else
+                c.FindEleListsByName(kNames + 1, lists + 1, 1, true);
+        } else if (fcdas) {
             c.FindEleListByID(EleID::FCDA, fcdas_, true);
         }
     }
 }
 
-void CSCDImport::IedWalker::CollectMembers(IedResult& result, bool keepMembers) {
-    // Data-set members: "ldInst/prefix lnClass lnInst$fc$doName$daName", dots turned into "$".
-    dataSet_.Clear();
-    const CtEleList& fcdas = fcdas_;
-    static constexpr std::string_view kFcdaAttrs[] = {"ldInst", "prefix", "lnClass", "lnInst",
-                                                      "fc",     "doName", "daName"};
-    std::string_view a[std::size(kFcdaAttrs)];
-    std::string texts[std::size(kFcdaAttrs)];
-    if (keepMembers)
-        result.members.reserve(fcdas.size());
-    std::string& member = member_;
+namespace {
+
+constexpr std::string_view kFcdaAttrs[] = {"ldInst", "prefix", "lnClass", "lnInst", "fc", "doName", "daName"};
+
+// A data-set member from the FCDA's attributes (in the order of kFcdaAttrs):
+// "ldInst/prefix lnClass lnInst$fc$doName$daName", dots turned into "$".
+void MemberOf(const std::string_view* a, std::string& member) {
     // The data object and attribute names with their dots as "$".
     const auto appendPath = [&member](std::string_view path) {
         const std::size_t from = member.size();
         member += path;
         std::replace(member.begin() + static_cast<std::ptrdiff_t>(from), member.end(), '.', '$');
     };
+    member.clear();
+    member += a[0];
+    member += '/';
+    member += a[1];
+    member += a[2];
+    member += a[3];
+    member += '$';
+    member += a[4];
+    member += '$';
+    appendPath(a[5]);
+    member += '$';
+    appendPath(a[6]);
+}
+
+} // namespace
+
+platform::scl::CXmlReader::Event CSCDImport::IedWalker::ReadMembers(platform::scl::CXmlReader& reader) {
+    using Event = platform::scl::CXmlReader::Event;
+    readMembers_.clear();
+    membersRead_ = false;
+    std::string texts[std::size(kFcdaAttrs)];
+    std::string_view a[std::size(kFcdaAttrs)];
+    Event event = reader.Next(); // the IED's start tag
+    if (event != Event::Start)
+        return event;
+    for (;;) {
+        event = reader.Next();
+        if (event == Event::Done || event == Event::Fault)
+            break;
+        if (event != Event::Start)
+            continue;
+        // Every FCDA below the IED in file order, as the tree lists them.
+        const std::string_view name = reader.Name();
+        const std::size_t colon = name.rfind(':');
+        if ((colon == std::string_view::npos ? name : name.substr(colon + 1)) != "FCDA")
+            continue;
+        for (std::size_t i = 0; i < std::size(kFcdaAttrs); ++i) {
+            const platform::scl::XmlAttribute* attribute = reader.Attribute(kFcdaAttrs[i]);
+            texts[i] = attribute ? reader.Value(*attribute) : std::string();
+            a[i] = texts[i];
+        }
+        MemberOf(a, readMembers_.emplace_back());
+    }
+    membersRead_ = event == Event::Done;
+    return event;
+}
+
+void CSCDImport::IedWalker::CollectMembers(IedResult& result, bool keepMembers) {
+    // Data-set members: "ldInst/prefix lnClass lnInst$fc$doName$daName", dots turned into "$".
+    dataSet_.Clear();
+    result.memberCount = membersRead_ ? readMembers_.size() : fcdas_.size();
+    if (membersRead_) {
+        for (const std::string& member : readMembers_)
+            dataSet_.Add(member);
+        if (keepMembers) {
+            result.members.reserve(readMembers_.size());
+            for (std::string& member : readMembers_)
+                result.members.push_back(std::move(member));
+        }
+        std::vector<std::string>().swap(readMembers_);
+        membersRead_ = false;
+        return;
+    }
+    const CtEleList& fcdas = fcdas_;
+    std::string_view a[std::size(kFcdaAttrs)];
+    std::string texts[std::size(kFcdaAttrs)];
+    if (keepMembers)
+        result.members.reserve(fcdas.size());
+    std::string& member = member_;
     for (const CtBase& f : fcdas) {
         f.GetAttrViews(kFcdaAttrs, a, texts, std::size(kFcdaAttrs));
-        member.clear();
-        member += a[0];
-        member += '/';
-        member += a[1];
-        member += a[2];
-        member += a[3];
-        member += '$';
-        member += a[4];
-        member += '$';
-        appendPath(a[5]);
-        member += '$';
-        appendPath(a[6]);
+        MemberOf(a, member);
         dataSet_.Add(member);
         if (keepMembers)
             result.members.push_back(member);

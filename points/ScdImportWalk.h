@@ -67,8 +67,8 @@ inline CtBase FindIn(const std::unordered_map<std::string, CtBase>& map, std::st
     return it == map.end() ? CtBase() : it->second;
 }
 
-// What the walk reads of an IED, for the reader to leave the rest out of its tree: every FCDA
-// below the IED (data-set members), every LDevice below an access point, their LN0 and LN
+// What the walk reads of an IED, for the reader to leave the rest out of its tree: every LDevice
+// below an access point (the FCDAs, data-set members, are read from the IED's bytes), their LN0 and LN
 // children, a node's SettingControl, the DOIs of a node whose type the file defines, the SDI, DOI
 // and DAI children of DOIs and SDIs, and the whole of a DAI's Val. Anything else is read only as
 // a path to those.
@@ -97,14 +97,14 @@ public:
             return Kept(IedRead::Whole);
         if (parent == IedRead::Ied || parent == IedRead::OutsideDevices) {
             if (name == "FCDA")
-                return Kept(IedRead::OutsideDevices);
+                return Through(IedRead::OutsideDevices);
             if (parent == IedRead::Ied && name == "AccessPoint")
                 return Kept(IedRead::InAccessPoint);
             return Through(IedRead::OutsideDevices);
         }
-        // Below an access point every FCDA and LDevice is found, however deep.
+        // Below an access point every LDevice is found, however deep.
         if (name == "FCDA")
-            return Kept(IedRead::InAccessPoint);
+            return Through(IedRead::InAccessPoint);
         if (name == "LDevice")
             return Kept(IedRead::Device);
         switch (parent) {
@@ -160,13 +160,13 @@ private:
     const std::unordered_map<std::string, CtBase>& lnodeTypes_;
 };
 
-// What the import reads of the root's children other than the IEDs: the LNodeTypes with their DOs,
-// the DOTypes with their DAs and SDOs and the DATypes with their BDAs (attributes only), and the
-// ConnectedAPs of the subnetworks. Everything else (the substation, the rest of the communication,
-// the header, privates, enumerations) is left out of the parsed skeleton.
+// What the import reads of the root's children other than the IEDs into the skeleton's tree: the
+// LNodeTypes with their DOs, the DOTypes with their DAs and SDOs and the DATypes with their BDAs
+// (attributes only). Everything else (the substation, the header, privates, enumerations) is left
+// out, and so is what the communication holds, which is read from its bytes (ReadConnectedAPs).
 class CSkeletonReadRule final : public platform::scl::CKeepRule {
 public:
-    enum State : std::uint8_t { Root, Templates, Type, Communication, SubNetwork, Unread };
+    enum State : std::uint8_t { Root, Templates, Type, Unread };
 
     platform::scl::KeptChild Child(std::uint8_t parentState, std::string_view name,
                                    std::string_view) const override {
@@ -175,7 +175,7 @@ public:
             if (name == "DataTypeTemplates")
                 return {Templates, true};
             if (name == "Communication")
-                return {Communication, true};
+                return {Unread, true};
             break;
         case Templates:
             if (name == "LNodeType" || name == "DOType" || name == "DAType")
@@ -185,20 +185,20 @@ public:
             if (name == "DO" || name == "SDO" || name == "DA" || name == "BDA")
                 return {Unread, true};
             break;
-        case Communication:
-            if (name == "SubNetwork")
-                return {SubNetwork, true};
-            break;
-        case SubNetwork:
-            if (name == "ConnectedAP")
-                return {Unread, true};
-            break;
         default:
             break;
         }
         return {Unread, false};
     }
 };
+
+// The ConnectedAPs of the "8-MMS" subnetworks (the type compared without regard to case) of the
+// communication the reader stands at the start of, as the keys apName + "+" + iedName of those that
+// give both names; only the keys an IED of iedNames looks up with one of its access points (every
+// key when null). The last event read (Done, Fault, or an End the caller finishes from).
+platform::scl::CXmlReader::Event ReadConnectedAPs(platform::scl::CXmlReader& reader,
+                                                  const std::vector<std::string>* iedNames,
+                                                  std::unordered_set<std::string>& keys);
 
 // The value of the element's DAI child named daiName (without regard to case), found through the
 // index of the element's children.
@@ -330,9 +330,9 @@ struct CSCDImport::Shared {
     std::unordered_map<std::string, CtBase> lnodeTypes; // lower-cased id -> first
     std::unordered_map<std::string, CtBase> doTypes;
     std::unordered_map<std::string, CtBase> daTypes;
-    std::unordered_map<std::string, CtBase> accessPoints; // apName + "+" + iedName
-    platform::scl::TypeWalkLimits limits;                 // the ceilings
-    platform::scl::CWalkBrake brake;                      // what every thread's walk has counted
+    std::unordered_set<std::string> accessPoints; // apName + "+" + iedName
+    platform::scl::TypeWalkLimits limits;         // the ceilings
+    platform::scl::CWalkBrake brake;              // what every thread's walk has counted
     bool goose = false;
     bool descFromDu = false;
     // Whether the points are kept in the IEDs' information models; otherwise only what their
@@ -405,7 +405,8 @@ struct CSCDImport::IedResult {
     // what the file's budget is charged with.
     std::uint64_t nodes = 0, points = 0, pathBytes = 0, textBytes = 0;
     std::vector<const TypeLeaves*> types;
-    std::size_t pointCount = 0; // the points read (kept in the information model or not)
+    std::size_t pointCount = 0;  // the points read (kept in the information model or not)
+    std::size_t memberCount = 0; // the data-set members of the IED
     std::unique_ptr<Built> built;
     std::string written; // the cache bytes once written
     // The descriptions holding characters GBK cannot hold (stored as the cache stores them, with
@@ -437,6 +438,11 @@ public:
             records_.clear();
     }
     bool KeepsPoints() const { return shared_.keepPoints; }
+    // The data-set members of the IED to be walked next read from its bytes (the reader at its
+    // start tag) rather than from its tree: the last event read.
+    platform::scl::CXmlReader::Event ReadMembers(platform::scl::CXmlReader& reader);
+    // The next walk takes its members from the tree (the default, and after each walk).
+    void ForgetReadMembers() { membersRead_ = false; }
 
 private:
     // The FCDAs of the IED (at any depth) and the logical devices of each of its access points,
@@ -472,6 +478,9 @@ private:
     std::vector<ScdPointRecord> records_;
     static constexpr std::size_t kKeptRecords = 4096;
     std::string gbk_, back_; // a description's round trip through GBK
+    // The members read by ReadMembers, in file order, for the next walk.
+    std::vector<std::string> readMembers_;
+    bool membersRead_ = false;
 };
 
 } // namespace points

@@ -105,6 +105,11 @@ struct CSCLService::Impl {
     const scl::CKeepRule* skeletonRule = nullptr;
     bool childrenLeftOut = false;
     std::vector<std::pair<std::size_t, std::size_t>> leftOutChildren;
+    // The child read by childReader (the first of its name): where it lies, and whether it was read.
+    std::string childReadName;
+    CSCLService::ChildReader childReader;
+    std::size_t readFrom = std::string_view::npos, readTo = 0;
+    bool childRead = false;
     // The counts of GetReadCounts; those of the streamed elements are added by the threads that
     // parse them.
     std::uint64_t treeBytes = 0, treeMarkup = 0, leftOutBytes = 0;
@@ -149,6 +154,9 @@ struct CSCLService::Impl {
         rootContext = {};
         childrenLeftOut = false;
         leftOutChildren.clear();
+        readFrom = std::string_view::npos;
+        readTo = 0;
+        childRead = false;
         nodeTypes.clear();
         nodeTypesRead = nodeTypesKnown = false;
         treeBytes = treeMarkup = leftOutBytes = 0;
@@ -237,7 +245,7 @@ struct CSCLService::Impl {
 
     bool ParsePiece(int index, pugi::xml_document& into, std::string& buffer, std::string& why,
                     const std::function<bool(std::string_view)>* beforeParse = nullptr,
-                    const scl::CKeepRule* keep = nullptr) const;
+                    const scl::CKeepRule* keep = nullptr, const ElementReader* reader = nullptr) const;
 
     bool Load();
     // 1 loaded, 0 failed (error set), -1 the file must be loaded whole.
@@ -258,6 +266,9 @@ struct CSCLService::Impl {
     bool FollowRootChildren(std::size_t rootTagEnd, std::string& skeleton, std::size_t& tail);
     bool CheckAfterRoot(std::size_t tail, std::size_t& rootEnd);
     int ParseSkeleton(std::string skeleton);
+    // The child of childReader read from the file's bytes in [from, to) and judged in the same
+    // scan: its fault at a file offset, or none.
+    scl::XmlFault ReadChild(std::size_t from, std::size_t to);
     bool CheckRoot(pugi::xml_node top);
     // The bytes of a file of one-byte units before they are parsed: text not valid in the declared
     // encoding (a file declared UTF-8, or declaring none, whose bytes are GBK is read as GBK) and
@@ -477,6 +488,23 @@ bool CSCLService::Impl::FollowRootChildren(std::size_t rootTagEnd, std::string& 
                         const std::size_t at = skeleton.size();
                         pieces.push_back({at, childStart});
                         const std::size_t tagEnd = TagEnd(d, n, childStart);
+                        if (childReader && readFrom == npos && local == childReadName && tagEnd != npos &&
+                            tagEnd <= end) {
+                            // Read from its bytes by the child reader, whose scan judges them: only
+                            // its own tags go into the skeleton.
+                            readFrom = childStart;
+                            readTo = end;
+                            skeleton.append(d + childStart, tagEnd - childStart);
+                            if (tagEnd < end) {
+                                pieces.push_back({skeleton.size(), pos});
+                                skeleton.append(d + pos, end - pos);
+                            }
+                            childrenLeftOut = true;
+                            leftOutChildren.push_back({childStart, end});
+                            leftOutBytes += (end - childStart) - (skeleton.size() - at);
+                            copied = end;
+                            continue;
+                        }
                         const scl::KeptChild child = skeletonRule->Child(
                             0, local, std::string_view(d + childStart, std::min(tagEnd, end) - childStart));
                         // The templates without the types the reader never reaches, in the same pass.
@@ -541,6 +569,33 @@ bool CSCLService::Impl::CheckAfterRoot(std::size_t tail, std::size_t& rootEnd) {
     return true;
 }
 
+scl::XmlFault CSCLService::Impl::ReadChild(std::size_t from, std::size_t to) {
+    using Event = scl::CXmlReader::Event;
+    // The names of the streamed elements, as the reader that decodes the child hands them out.
+    std::vector<std::string> names;
+    bool named = true;
+    names.reserve(streamed.size());
+    for (const auto& [at, end] : streamed) {
+        scl::CXmlReader tag(std::string_view(map + at, end - at), info.gbk, rootContext);
+        if (tag.Next() != Event::Start) {
+            named = false;
+            break;
+        }
+        const scl::XmlAttribute* name = tag.Attribute("name");
+        names.push_back(name ? tag.Value(*name) : std::string());
+    }
+    scl::CXmlReader reader(std::string_view(map + from, to - from), info.gbk, rootContext);
+    Event last = childReader(reader, named ? &names : nullptr);
+    if (last != Event::Done && last != Event::Fault)
+        last = reader.Finish();
+    childRead = last == Event::Done;
+    if (childRead)
+        return {};
+    scl::XmlFault fault = reader.Fault();
+    fault.at += from;
+    return fault;
+}
+
 int CSCLService::Impl::ParseSkeleton(std::string skeleton) {
     // Judged as XML before the parser, which lets some faults through, works on it in place.
     const scl::XmlFault fault = scl::CheckXmlDocument(skeleton, info.gbk, &rootContext);
@@ -552,6 +607,10 @@ int CSCLService::Impl::ParseSkeleton(std::string skeleton) {
         if (fault || childFault)
             break;
         checkedBytes += to - from;
+        if (from == readFrom) {
+            childFault = ReadChild(from, to);
+            continue;
+        }
         childFault = scl::CheckXmlElement(std::string_view(map + from, to - from), info.gbk, rootContext);
         if (childFault)
             childFault.at += from;
@@ -744,6 +803,15 @@ void CSCLService::SetSkeletonRule(const scl::CKeepRule* rule) {
     impl_->skeletonRule = rule;
 }
 
+void CSCLService::SetChildReader(const std::string& localName, ChildReader read) {
+    impl_->childReadName = localName;
+    impl_->childReader = std::move(read);
+}
+
+bool CSCLService::IsChildRead() const {
+    return impl_->root && impl_->childRead;
+}
+
 CSCLService::ReadCounts CSCLService::GetReadCounts() const {
     const Impl& m = *impl_;
     ReadCounts counts;
@@ -771,7 +839,7 @@ std::size_t CSCLService::GetStreamedBytes(int index) const {
 
 bool CSCLService::Impl::ParsePiece(int index, pugi::xml_document& into, std::string& buffer, std::string& why,
                                    const std::function<bool(std::string_view)>* beforeParse,
-                                   const scl::CKeepRule* keep) const {
+                                   const scl::CKeepRule* keep, const ElementReader* reader) const {
     into.reset();
     if (!root || index < 0 || index >= static_cast<int>(streamed.size()) || fd < 0)
         return false;
@@ -794,7 +862,18 @@ bool CSCLService::Impl::ParsePiece(int index, pugi::xml_document& into, std::str
     if (!read())
         return false;
     // Judged as XML (as a child of the root) before the filter and the parser change the bytes.
-    const scl::XmlFault fault = scl::CheckXmlElement(buffer, info.gbk, rootContext);
+    // (By the caller's reader when given, in the same scan.)
+    scl::XmlFault fault;
+    if (reader && *reader) {
+        scl::CXmlReader scan(buffer, info.gbk, rootContext);
+        scl::CXmlReader::Event last = (*reader)(scan);
+        if (last != scl::CXmlReader::Event::Done && last != scl::CXmlReader::Event::Fault)
+            last = scan.Finish();
+        if (last != scl::CXmlReader::Event::Done)
+            fault = scan.Fault();
+    } else {
+        fault = scl::CheckXmlElement(buffer, info.gbk, rootContext);
+    }
     checkedBytes += buffer.size();
     bool filtered = false;
     if (keep) {
@@ -860,8 +939,8 @@ scl::CtBase CSCLService::ParseStreamed(int index, CPart& part, std::string& erro
 
 scl::CtBase CSCLService::ParseStreamed(int index, CPart& part, std::string& error,
                                        const std::function<bool(std::string_view bytes)>& beforeParse,
-                                       const scl::CKeepRule* keep) const {
-    if (!impl_->ParsePiece(index, part.impl_->doc, part.impl_->buffer, error, &beforeParse, keep))
+                                       const scl::CKeepRule* keep, const ElementReader& reader) const {
+    if (!impl_->ParsePiece(index, part.impl_->doc, part.impl_->buffer, error, &beforeParse, keep, &reader))
         return {};
     return scl::CtBase(part.impl_->doc.document_element().internal_object(), &impl_->info);
 }

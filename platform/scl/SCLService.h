@@ -8,12 +8,14 @@
 // texts are handed out as UTF-8.
 #include "platform/scl/CtBase.h"
 #include "platform/scl/ElementFilter.h"
+#include "platform/scl/XmlReader.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -55,6 +57,17 @@ public:
     // default): those children are kept whole. The rule's states are below 127; it must outlive
     // the loads that use it.
     void SetSkeletonRule(const scl::CKeepRule* rule);
+    // With a skeleton rule: the first of the root's children of this local name is read by `read`
+    // from its bytes, in the scan that judges them, when the rule leaves its content out of the
+    // skeleton. read gets a reader over the child (its start tag comes first) and the "name" of
+    // each streamed element as the tree hands it out (null when one is not known), reads what it
+    // wants and returns the last event it had; the service finishes the scan. Whether it did is
+    // told by IsChildRead after the load (otherwise the child is in the tree, whole). Empty name or
+    // null read (the default): no child is read so.
+    using ChildReader = std::function<scl::CXmlReader::Event(scl::CXmlReader& reader,
+                                                             const std::vector<std::string>* streamedNames)>;
+    void SetChildReader(const std::string& localName, ChildReader read);
+    bool IsChildRead() const;
     // What the last load and the parses of its streamed elements went through, in bytes: those
     // parsed into the document's tree (the skeleton, or the whole file), those of the root's
     // children left out of it, those parsed into the streamed elements' trees (all together, and
@@ -113,9 +126,13 @@ public:
     // keep, when given, tells what the caller reads of the element: the elements it does not keep
     // are left out of the tree (see ElementFilter.h); the element is accepted or refused, with the
     // same error, as without it.
+    // reader, when given, reads the element's bytes as they are judged, before the filter and the
+    // parser (its start tag comes first); it returns the last event it had, the scan is finished
+    // after it, and the element is accepted or refused as without it.
+    using ElementReader = std::function<scl::CXmlReader::Event(scl::CXmlReader& reader)>;
     scl::CtBase ParseStreamed(int index, CPart& part, std::string& error,
                               const std::function<bool(std::string_view bytes)>& beforeParse,
-                              const scl::CKeepRule* keep = nullptr) const;
+                              const scl::CKeepRule* keep = nullptr, const ElementReader& reader = {}) const;
 
     // Parses the file named by SetXmlFileName, replacing any document loaded before (handles
     // into it become invalid). Nonzero on success. On failure there is no root and

@@ -30,6 +30,8 @@ struct Shape {
     int depth = 1;             // the levels the padding is nested in
     int ieds = 1;              // IEDs of the file, each with the padding when it is in the IEDs
     std::size_t textBytes = 8; // the description of each indication
+    int strangers = 0;         // access points of the communication that name no IED of the file
+    int members = 0;           // data-set members added to the first IED's data set
 };
 
 // paddingBytes of empty elements nested depth levels deep, spread evenly over the levels.
@@ -62,6 +64,44 @@ std::string UnusedTypes(std::size_t bytes) {
     return out;
 }
 
+// An IED of three GGIO nodes of 37 described indications each, in one data set, on the access
+// point apName; padding in a private of its first node.
+std::string Ied(const std::string& name, const std::string& apName, const std::string& desc,
+                const std::string& padding, int members = 0) {
+    std::string out = "<IED name=\"" + name + "\" type=\"T\"><AccessPoint name=\"" + apName +
+                      "\"><Server><LDevice inst=\"LD\">";
+    for (int n = 1; n <= 3; ++n) {
+        out += "<LN lnClass=\"GGIO\" inst=\"" + std::to_string(n) +
+               "\" lnType=\"G\"><DataSet name=\"ds\">"
+               "<FCDA ldInst=\"LD\" lnClass=\"GGIO\" lnInst=\"" +
+               std::to_string(n) + "\" fc=\"ST\"/>";
+        for (int k = 0; n == 1 && k < members; ++k)
+            out += "<FCDA ldInst=\"LD\" lnClass=\"GGIO\" lnInst=\"" + std::to_string(k + 4) +
+                   "\" fc=\"ST\" doName=\"Ind\"/>";
+        out += "</DataSet>";
+        for (int o = 1; o <= 37; ++o)
+            out += "<DOI name=\"Ind" + std::to_string(o) + "\" desc=\"" + desc + "\"/>";
+        if (n == 1)
+            out += "<Private>" + padding + "</Private>";
+        out += "</LN>";
+    }
+    return out + "</LDevice></Server></AccessPoint></IED>";
+}
+
+// The templates of the IEDs above, with the padding where the shape puts it.
+std::string Templates(const Shape& shape) {
+    const std::string pad = shape.where == Where::Templates ? Padding(shape.paddingBytes, shape.depth) : "";
+    std::string out = "<DataTypeTemplates><LNodeType id=\"G\" lnClass=\"GGIO\">";
+    for (int o = 1; o <= 37; ++o)
+        out += "<DO name=\"Ind" + std::to_string(o) + "\" type=\"S\"/>";
+    return out + "<Private>" + pad +
+           "</Private></LNodeType>"
+           "<DOType id=\"S\" cdc=\"SPS\"><DA name=\"stVal\" bType=\"BOOLEAN\" fc=\"ST\"/></DOType>"
+           "<DAType id=\"Unused\"><BDA name=\"b\" bType=\"BOOLEAN\"/></DAType>" +
+           (shape.where == Where::UnusedTypes ? UnusedTypes(shape.paddingBytes) : std::string()) +
+           "<EnumType id=\"E\">" + pad + "</EnumType></DataTypeTemplates></SCL>\n";
+}
+
 // An SCD of the shape: IEDs of three GGIO nodes of 37 described indications each, in one data set,
 // and the padding where the shape puts it.
 std::string ShapedScd(const Shape& shape) {
@@ -74,33 +114,12 @@ std::string ShapedScd(const Shape& shape) {
     for (int i = 0; i < shape.ieds; ++i)
         out += "<ConnectedAP iedName=\"R" + std::to_string(i) + "\" apName=\"S1\"><Address>" +
                (i == 0 ? at(Where::Communication) : std::string()) + "</Address></ConnectedAP>";
+    for (int i = 0; i < shape.strangers; ++i)
+        out += "<ConnectedAP iedName=\"X" + std::to_string(i) + "\" apName=\"S1\"/>";
     out += "</SubNetwork></Communication><Private type=\"P\">" + at(Where::PrivateUnderScl) + "</Private>";
-    for (int i = 0; i < shape.ieds; ++i) {
-        out += "<IED name=\"R" + std::to_string(i) +
-               "\" type=\"T\"><AccessPoint name=\"S1\"><Server><LDevice inst=\"LD\">";
-        for (int n = 1; n <= 3; ++n) {
-            out += "<LN lnClass=\"GGIO\" inst=\"" + std::to_string(n) +
-                   "\" lnType=\"G\"><DataSet name=\"ds\">"
-                   "<FCDA ldInst=\"LD\" lnClass=\"GGIO\" lnInst=\"" +
-                   std::to_string(n) + "\" fc=\"ST\"/></DataSet>";
-            for (int o = 1; o <= 37; ++o)
-                out += "<DOI name=\"Ind" + std::to_string(o) + "\" desc=\"" + desc + "\"/>";
-            if (n == 1)
-                out += "<Private>" + at(Where::InIed) + "</Private>";
-            out += "</LN>";
-        }
-        out += "</LDevice></Server></AccessPoint></IED>";
-    }
-    out += "<DataTypeTemplates><LNodeType id=\"G\" lnClass=\"GGIO\">";
-    for (int o = 1; o <= 37; ++o)
-        out += "<DO name=\"Ind" + std::to_string(o) + "\" type=\"S\"/>";
-    out += "<Private>" + at(Where::Templates) +
-           "</Private></LNodeType>"
-           "<DOType id=\"S\" cdc=\"SPS\"><DA name=\"stVal\" bType=\"BOOLEAN\" fc=\"ST\"/></DOType>"
-           "<DAType id=\"Unused\"><BDA name=\"b\" bType=\"BOOLEAN\"/></DAType>" +
-           (shape.where == Where::UnusedTypes ? UnusedTypes(shape.paddingBytes) : std::string()) +
-           "<EnumType id=\"E\">" + at(Where::Templates) + "</EnumType></DataTypeTemplates></SCL>\n";
-    return out;
+    for (int i = 0; i < shape.ieds; ++i)
+        out += Ied("R" + std::to_string(i), "S1", desc, at(Where::InIed), i == 0 ? shape.members : 0);
+    return out + Templates(shape);
 }
 
 // What a parsed tree holds at most: its bytes, up to eight bytes a byte in attributes (a node of
@@ -110,18 +129,25 @@ std::uint64_t TreeBytes(std::uint64_t bytes, std::uint64_t markup) {
     return 9 * bytes + 128 * markup;
 }
 
+// An access point held for the walk: its key and the hash set's node and bucket.
+constexpr std::uint64_t kAccessPointBytes = 96;
+// A data-set member held while its IED is walked: its text in each of the two indexes and in the
+// list handed out, with their hashes.
+constexpr std::uint64_t kMemberBytes = 256;
+
 // What the counts of a read say it held and did beyond what any shape may cost, or empty. Held at
 // most: the file, the skeleton (copied, then its tree), on each thread the largest IED (its bytes,
-// then its tree), and the points' texts; allowed: twice the file and 300 bytes a point, and on
-// each thread the tree of an IED small enough to be parsed whole (a "<" every three bytes at
-// most). Work: each byte is parsed (into a tree, or as a run only judged) about once, and judged
-// by the well-formedness check once, with the skeleton's kept bytes once more.
+// then its tree) and its members, the points' texts and the access points; allowed: twice the file
+// and 300 bytes a point, and on each thread the tree of an IED small enough to be parsed whole (a
+// "<" every three bytes at most). Work: each byte is parsed (into a tree, or as a run only judged)
+// about once, and judged by the well-formedness check once, with the skeleton's kept bytes once more.
 std::string BoundsBroken(const CSCDImport::ReadCounts& c, std::uint64_t threads) {
     const auto& r = c.reader;
     std::string broken;
     const std::uint64_t held =
         c.fileBytes + r.treeBytes + TreeBytes(r.treeBytes, r.treeMarkup) +
-        threads * (r.largestPartBytes + TreeBytes(r.largestPartBytes, r.largestPartMarkup)) + c.textBytes;
+        threads * (r.largestPartBytes + TreeBytes(r.largestPartBytes, r.largestPartMarkup)) + c.textBytes +
+        kAccessPointBytes * c.accessPoints + threads * kMemberBytes * c.largestMembers;
     constexpr std::uint64_t kWhole = platform::scl::kFilteredElementBytes;
     const std::uint64_t allowed =
         2 * c.fileBytes + 300 * c.points + threads * (kWhole + TreeBytes(kWhole, kWhole / 3));
@@ -158,7 +184,9 @@ protected:
         import.ImportSCD(doc, file.string());
         Read read;
         read.counts = import.LastReadCounts();
-        read.cache = testsupport::ReadBytes(CSCDImport::CacheFilePath());
+        // (A file refused writes none.)
+        if (std::filesystem::exists(CSCDImport::CacheFilePath()))
+            read.cache = testsupport::ReadBytes(CSCDImport::CacheFilePath());
         read.models = doc.m_infoModels.size();
         return read;
     }
@@ -183,6 +211,8 @@ TEST_F(ScdShapeBounds, EveryShapeImportsWithinTheBounds) {
         {"IED, depth 2000", Where::InIed, kPadding, 2000},
         {"many small IEDs", Where::InIed, 8 << 10, 2, 200},
         {"long texts", Where::Substation, 0, 1, 4, 4000},
+        {"access points naming no IED", Where::Substation, 0, 1, 2, 8, 120000},
+        {"many data-set members", Where::Substation, 0, 1, 1, 8, 0, 40000},
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
@@ -193,6 +223,8 @@ TEST_F(ScdShapeBounds, EveryShapeImportsWithinTheBounds) {
         EXPECT_EQ(read.counts.points, 111u * static_cast<std::uint64_t>(shape.ieds));
         EXPECT_EQ(read.counts.fileBytes, text.size());
         EXPECT_EQ(BoundsBroken(read.counts, kThreads), "");
+        // Only the access points an IED looks up are held.
+        EXPECT_EQ(read.counts.accessPoints, static_cast<std::uint64_t>(shape.ieds));
         const Read whole = Import(text, false);
         EXPECT_EQ(read.cache, whole.cache);
         EXPECT_EQ(read.counts.points, whole.counts.points);
@@ -208,12 +240,74 @@ TEST_F(ScdShapeBounds, AReadThatKeepsThePaddingBreaksTheBounds) {
                                Shape{"communication", Where::Communication, kPadding, 3},
                                Shape{"templates", Where::Templates, kPadding / 2, 5},
                                Shape{"types nothing uses", Where::UnusedTypes, 4 * kPadding},
-                               Shape{"IED, depth 33", Where::InIed, kPadding, 33}}) {
+                               Shape{"IED, depth 33", Where::InIed, kPadding, 33},
+                               Shape{"access points naming no IED", Where::Substation, 0, 1, 2, 8, 120000},
+                               Shape{"many data-set members", Where::Substation, 0, 1, 1, 8, 0, 40000}}) {
         SCOPED_TRACE(shape.name);
         const std::string text = ShapedScd(shape);
         EXPECT_EQ(BoundsBroken(Import(text, true).counts, kThreads), "");
         const std::string broken = BoundsBroken(Import(text, false).counts, kThreads);
         EXPECT_NE(broken.find("held "), std::string::npos) << broken;
+    }
+}
+
+// The communication read from its bytes finds the access points the tree finds: those of the
+// subnetworks of MMS (the type in any case), by local name, where an access point's name and "+"
+// and its IED's name make the key the communication gives (also when the "+" falls elsewhere), and
+// nothing of other subnetworks, deeper elements or a second communication.
+TEST_F(ScdShapeBounds, TheCommunicationReadFromItsBytesFindsWhatTheTreeFinds) {
+    const std::string desc = "d";
+    const std::string text =
+        "<?xml version=\"1.0\"?>\n<SCL xmlns:n=\"urn:n\"><Communication>"
+        "<SubNetwork name=\"A\" type=\"8-mms\"><ConnectedAP iedName=\"R0\" apName=\"S1\"/>"
+        "<n:ConnectedAP iedName=\"R1\" apName=\"S1\"><Address/></n:ConnectedAP>"
+        "<ConnectedAP iedName=\"X+R2\" apName=\"S1\"/><ConnectedAP iedName=\"R5\" apName=\"\"/>"
+        "<Private><ConnectedAP iedName=\"R3\" apName=\"S1\"/></Private></SubNetwork>"
+        "<n:SubNetwork name=\"G\" type=\"IECGOOSE\"><ConnectedAP iedName=\"R4\" "
+        "apName=\"S1\"/></n:SubNetwork>"
+        "<n:SubNetwork name=\"B\" type=\"8-MMS\"><ConnectedAP iedName=\"R6\" "
+        "apName=\"S&amp;1\"/></n:SubNetwork>"
+        "</Communication><Communication><SubNetwork type=\"8-MMS\"><ConnectedAP iedName=\"R7\" "
+        "apName=\"S1\"/>"
+        "</SubNetwork></Communication>" +
+        Ied("R0", "S1", desc, "") + Ied("R1", "S1", desc, "") + Ied("R2", "S1+X", desc, "") +
+        Ied("R3", "S1", desc, "") + Ied("R4", "S1", desc, "") + Ied("R5", "S1", desc, "") +
+        Ied("R6", "S&amp;1", desc, "") + Ied("R7", "S1", desc, "") + Templates(Shape{});
+    const Read read = Import(text, true);
+    ASSERT_TRUE(prompts.Texts().empty()) << prompts.LastText();
+    // R0, R1, R2 and R6 are read: four IEDs of 111 points.
+    EXPECT_EQ(read.counts.points, 4 * 111u);
+    EXPECT_EQ(read.counts.accessPoints, 4u);
+    const Read whole = Import(text, false);
+    EXPECT_EQ(read.cache, whole.cache);
+    EXPECT_EQ(whole.counts.points, read.counts.points);
+}
+
+// A communication that breaks XML's rules, in the markup the tree parser refuses or in what only
+// the check refuses, is refused with the message, line and column of a read that parses it whole.
+TEST_F(ScdShapeBounds, ACommunicationThatIsNoXmlIsRefusedAsWhenReadWhole) {
+    const std::string faults[] = {
+        "<ConnectedAP iedName=\"R0\" apName=\"S1\"></ConnectedAp>",
+        "<ConnectedAP iedName=\"R0\" apName=\"S1\" iedName=\"R1\"/>",
+        "<ConnectedAP iedName=\"R0\" apName=\"a & b\"/>",
+        "<ConnectedAP iedName=\"R0\" apName=\"<\"/>",
+        "<Address>\n]]></Address>",
+        "<Address><x:P/></Address>",
+        "<Address>\xEF\xBF\xBF</Address>",
+        "<!-- a -- b -->",
+        "<ConnectedAP iedName=\"R0\" apName=\"S1\">",
+    };
+    for (const std::string& fault : faults) {
+        SCOPED_TRACE(fault);
+        const std::string text =
+            "<?xml version=\"1.0\"?>\n<SCL><Communication>\n<SubNetwork type=\"8-MMS\">" + fault +
+            "</SubNetwork></Communication>" + Ied("R0", "S1", "d", "") + Templates(Shape{});
+        const Read read = Import(text, true);
+        const std::string refused = prompts.LastText();
+        EXPECT_EQ(read.models, 0u);
+        EXPECT_NE(refused.find("导入SCD失败"), std::string::npos) << refused;
+        Import(text, false);
+        EXPECT_EQ(refused, prompts.LastText());
     }
 }
 
