@@ -110,7 +110,7 @@ SweepResult SweepAgainstCleanRun(const std::string& name, const std::filesystem:
         return {};
     };
     const SweepResult result = RunEdgeSweep(road);
-    std::cout << "[edge sweep] " << name << ": " << result.Summary() << std::endl;
+    std::cout << "[sweep] " << name << " at the edge: " << result.Summary() << std::endl;
     return result;
 }
 
