@@ -7,6 +7,7 @@
 #include "points/views/PointViews.h"
 #include "projectmodel/ConfigDoc.h"
 #include "tests/editors/EditorFixture.h"
+#include "tests/points/BookParts.h"
 #include "tests/support/FaultSweepEdge.h"
 #include "tests/support/PromptRecorder.h"
 #include "tests/support/TestFiles.h"
@@ -18,20 +19,6 @@
 
 using namespace projectmodel;
 using namespace editors;
-
-namespace {
-
-// The parts of a workbook by name with their bytes; one entry "" when it cannot be read whole.
-std::map<std::string, std::string> Parts(const std::filesystem::path& book) {
-    std::map<std::string, std::string> parts;
-    if (!points::CExcelBook::ReadParts(book.string(), [&](const std::string& name, const std::string& bytes) {
-            return parts.emplace(name, bytes).second;
-        }))
-        return {{"", "the book cannot be read whole"}};
-    return parts;
-}
-
-} // namespace
 
 TEST(PortExportAtTheEdge, EveryFailedCallIsToldOrTheWorkbookIsWhole) {
     editortest::Project project;
@@ -64,18 +51,9 @@ TEST(PortExportAtTheEdge, EveryFailedCallIsToldOrTheWorkbookIsWhole) {
     road.kept = {dir.Path()};
     road.setup();
     ASSERT_TRUE(road.run().succeeded) << testing::PrintToString(prompts.Texts());
-    const std::map<std::string, std::string> clean = Parts(file);
+    const std::map<std::string, std::string> clean = testsupport::BookParts(file);
     ASSERT_TRUE(clean.count("xl/worksheets/sheet1.xml")) << testing::PrintToString(clean);
-    road.whole = [&]() -> std::string {
-        const std::map<std::string, std::string> parts = Parts(file);
-        for (const auto& [name, bytes] : clean) {
-            const auto it = parts.find(name);
-            // The book's time is that of its writing.
-            if (it == parts.end() || (it->second != bytes && name != "docProps/core.xml"))
-                return "the workbook's " + name + " is not a clean export's";
-        }
-        return parts.size() == clean.size() ? std::string() : "the workbook holds a part of its own";
-    };
+    road.whole = [&] { return testsupport::BookDifference(clean, file); };
     testsupport::EdgeSweepOptions options;
     options.turnErrors = true;
     const testsupport::SweepResult sweep = testsupport::RunEdgeSweep(road, options);

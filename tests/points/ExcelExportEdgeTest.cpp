@@ -5,6 +5,7 @@
 
 #include "platform/Prompt.h"
 
+#include "tests/points/BookParts.h"
 #include "tests/support/FaultSweepEdge.h"
 #include "tests/support/Interposer.h"
 #include "tests/support/PromptRecorder.h"
@@ -90,16 +91,6 @@ TEST(ExcelExportAtTheEdge, ASheetWhoseTemporaryFileCannotBeMadeIsToldAndKeepsThe
     }
 }
 
-// The parts of a workbook by name with their bytes; one entry "" when it cannot be read whole.
-std::map<std::string, std::string> Parts(const std::filesystem::path& book) {
-    std::map<std::string, std::string> parts;
-    if (!points::CExcelBook::ReadParts(book.string(), [&](const std::string& name, const std::string& bytes) {
-            return parts.emplace(name, bytes).second;
-        }))
-        return {{"", "the book cannot be read whole"}};
-    return parts;
-}
-
 // The whole export at the C library's edge: every call of the C library the export makes (ours,
 // and the xlsx writer's into its temporary files, its parts and the archive), failed in turn once
 // and for good, is told with the earlier book kept, or the book holds, part by part, what a clean
@@ -109,7 +100,7 @@ TEST(ExcelExportAtTheEdge, EveryFailedCallOfTheExportIsToldOrTheBookIsWhole) {
     testsupport::PromptRecorder prompts;
     const auto file = tmp / "测点.xlsx";
     ASSERT_TRUE(Export(file));
-    const std::map<std::string, std::string> clean = Parts(file);
+    const std::map<std::string, std::string> clean = testsupport::BookParts(file);
     ASSERT_TRUE(clean.count("xl/worksheets/sheet2.xml")) << testing::PrintToString(clean);
     testsupport::SweepRoad road;
     road.setup = [&] {
@@ -121,16 +112,7 @@ TEST(ExcelExportAtTheEdge, EveryFailedCallOfTheExportIsToldOrTheBookIsWhole) {
         return testsupport::RoadOutcome{exported && prompts.Count() == 0, !exported && prompts.Count() > 0};
     };
     road.kept = {tmp.Path()};
-    road.whole = [&]() -> std::string {
-        const std::map<std::string, std::string> parts = Parts(file);
-        for (const auto& [name, bytes] : clean) {
-            const auto it = parts.find(name);
-            // The book's time is that of its writing.
-            if (it == parts.end() || (it->second != bytes && name != "docProps/core.xml"))
-                return "the book's " + name + " is not a clean export's";
-        }
-        return parts.size() == clean.size() ? std::string() : "the book holds a part of its own";
-    };
+    road.whole = [&] { return testsupport::BookDifference(clean, file); };
     testsupport::EdgeSweepOptions options;
     options.turnErrors = true;
     const testsupport::SweepResult sweep = testsupport::RunEdgeSweep(road, options);
