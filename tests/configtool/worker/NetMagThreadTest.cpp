@@ -475,6 +475,11 @@ protected:
         std::lock_guard lock(host->mutex);
         return {result == 1 && prompt.LastText() == success, result == 0 && host->lines.size() > before};
     }
+    // Opens the project into doc, links it to unit and downloads and uploads it once: the upload
+    // in UpTemp is then the last good one a later upload must keep when it fails.
+    void DownloadAndUploadOnce(projectmodel::CConfigDoc& doc, FakeUnit& unit);
+    // Puts the last good upload back and removes what an upload leaves beside it part way.
+    void RestoreUpload(const testsupport::TreeBytes& good);
     void TearDown() override {
         if (worker) {
             worker->RequestStop();
@@ -1341,6 +1346,24 @@ void TrimLibrary(const fs::path& library) {
     TrimToOneFile(library);
 }
 
+void WorkerThreadTest::DownloadAndUploadOnce(projectmodel::CConfigDoc& doc, FakeUnit& unit) {
+    doc.MakeCurrent();
+    ASSERT_TRUE(doc.OpenProject(mainFile));
+    TrimLibrary(project / "Ini");
+    Make(unit, &doc);
+    worker->SetPollInterval(std::chrono::milliseconds(1));
+    ASSERT_EQ(RunEvent(INetWorker::kDownloadConfig), 1);
+    ASSERT_EQ(RunEvent(INetWorker::kUploadConfig), 1);
+}
+
+void WorkerThreadTest::RestoreUpload(const testsupport::TreeBytes& good) {
+    const fs::path projects = root / "Project";
+    testsupport::RestoreTree(projects / "UpTemp", good);
+    std::error_code ec;
+    fs::remove_all(projects / "UpTemp.incoming", ec);
+    fs::remove_all(projects / "UpTemp.replaced", ec);
+}
+
 // The download swept: each seam call of a whole download (its copy, its sending, its packing) fails
 // in turn with each errno it can give. Every failure is told and leaves the saved project as it
 // was; a download that still succeeds gave the unit the whole copy and its whole archive.
@@ -1386,14 +1409,8 @@ TEST_F(WorkerThreadTest, EveryFailedFileStepOfADownloadIsToldAndLosesNothing) {
 // told and leaves the last good upload as it was; an upload that still succeeds is whole.
 TEST_F(WorkerThreadTest, EveryFailedFileStepOfAnUploadIsToldAndKeepsTheLastGoodOne) {
     projectmodel::CConfigDoc doc;
-    doc.MakeCurrent();
-    ASSERT_TRUE(doc.OpenProject(mainFile));
-    TrimLibrary(project / "Ini");
     FakeUnit unit(store);
-    Make(unit, &doc);
-    worker->SetPollInterval(std::chrono::milliseconds(1));
-    ASSERT_EQ(RunEvent(INetWorker::kDownloadConfig), 1);
-    ASSERT_EQ(RunEvent(INetWorker::kUploadConfig), 1);
+    ASSERT_NO_FATAL_FAILURE(DownloadAndUploadOnce(doc, unit));
     const fs::path projects = root / "Project";
     const fs::path upTemp = projects / "UpTemp";
     const testsupport::TreeBytes good = testsupport::SnapshotTree(upTemp);
@@ -1402,12 +1419,7 @@ TEST_F(WorkerThreadTest, EveryFailedFileStepOfAnUploadIsToldAndKeepsTheLastGoodO
     const auto packedLibrary = Tree(projects / "DownTemp" / "Demo" / "ini");
 
     testsupport::SweepRoad road;
-    road.setup = [&] {
-        testsupport::RestoreTree(upTemp, good);
-        std::error_code ec;
-        fs::remove_all(projects / "UpTemp.incoming", ec);
-        fs::remove_all(projects / "UpTemp.replaced", ec);
-    };
+    road.setup = [&] { RestoreUpload(good); };
     road.run = [&] { return JobOutcome(INetWorker::kUploadConfig, "组态上装成功！"); };
     road.kept = {upTemp};
     road.whole = [&]() -> std::string {
@@ -1629,14 +1641,8 @@ TEST_F(EdgeSweepTest, ADownload) {
 
 TEST_F(EdgeSweepTest, AnUpload) {
     projectmodel::CConfigDoc doc;
-    doc.MakeCurrent();
-    ASSERT_TRUE(doc.OpenProject(mainFile));
-    TrimLibrary(project / "Ini");
     FakeUnit unit(store);
-    Make(unit, &doc);
-    worker->SetPollInterval(std::chrono::milliseconds(1));
-    ASSERT_EQ(RunEvent(INetWorker::kDownloadConfig), 1);
-    ASSERT_EQ(RunEvent(INetWorker::kUploadConfig), 1);
+    ASSERT_NO_FATAL_FAILURE(DownloadAndUploadOnce(doc, unit));
     const fs::path projects = root / "Project";
     const fs::path upTemp = projects / "UpTemp";
     // The last good upload, and what a clean upload over it writes.
@@ -1646,12 +1652,7 @@ TEST_F(EdgeSweepTest, AnUpload) {
     ASSERT_TRUE(clean.count("ini/"));
     ASSERT_TRUE(clean.count("Project/QXM7740.ini"));
     testsupport::SweepRoad road;
-    road.setup = [&] {
-        testsupport::RestoreTree(upTemp, good);
-        std::error_code ec;
-        fs::remove_all(projects / "UpTemp.incoming", ec);
-        fs::remove_all(projects / "UpTemp.replaced", ec);
-    };
+    road.setup = [&] { RestoreUpload(good); };
     road.run = [&] { return JobOutcome(INetWorker::kUploadConfig, "组态上装成功！"); };
     road.kept = {upTemp};
     road.whole = [&]() -> std::string {
