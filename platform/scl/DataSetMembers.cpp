@@ -1,5 +1,7 @@
 #include "platform/scl/DataSetMembers.h"
 
+#include <algorithm>
+
 namespace platform::scl {
 
 namespace {
@@ -68,17 +70,37 @@ void CDataSetMembers::Index() const {
     indexed_ = true;
     Reserve(lowerTable_, ends_.size());
     Reserve(partTable_, parts_);
-    for (std::uint32_t i = 0; i < ends_.size(); ++i) {
-        const std::string_view whole = Whole(i);
-        std::uint64_t hash = kBasis, lowerHash = kBasis;
-        const std::string_view part = WithoutTrailingDollars(whole);
-        for (char ch : part)
-            hash = Step(hash, ch);
-        for (char ch : whole)
-            lowerHash = Step(lowerHash, LowerAscii(ch));
-        Enter(lowerTable_, lowerHash, i);
-        if (!part.empty())
-            Enter(partTable_, hash, i);
+    // The members are entered a batch at a time: the batch's hashes first, with their slots asked
+    // of the memory ahead, so that the tables' cache misses overlap rather than follow each other.
+    constexpr std::uint32_t kBatch = 16;
+    std::uint64_t hashes[kBatch], lowerHashes[kBatch];
+    bool hasPart[kBatch];
+    const std::uint32_t count = static_cast<std::uint32_t>(ends_.size());
+    for (std::uint32_t first = 0; first < count; first += kBatch) {
+        const std::uint32_t n = std::min(kBatch, count - first);
+        for (std::uint32_t b = 0; b < n; ++b) {
+            const std::string_view whole = Whole(first + b);
+            const std::string_view part = WithoutTrailingDollars(whole);
+            // Both hashes in one pass: the part is the start of the whole.
+            std::uint64_t hash = kBasis, lowerHash = kBasis;
+            for (std::size_t k = 0; k < part.size(); ++k) {
+                hash = Step(hash, part[k]);
+                lowerHash = Step(lowerHash, LowerAscii(part[k]));
+            }
+            for (std::size_t k = part.size(); k < whole.size(); ++k)
+                lowerHash = Step(lowerHash, '$');
+            hashes[b] = hash;
+            lowerHashes[b] = lowerHash;
+            hasPart[b] = !part.empty();
+            __builtin_prefetch(&lowerTable_[Home(lowerHash, lowerTable_.size() - 1)], 1);
+            if (hasPart[b])
+                __builtin_prefetch(&partTable_[Home(hash, partTable_.size() - 1)], 1);
+        }
+        for (std::uint32_t b = 0; b < n; ++b) {
+            Enter(lowerTable_, lowerHashes[b], first + b);
+            if (hasPart[b])
+                Enter(partTable_, hashes[b], first + b);
+        }
     }
 }
 
