@@ -336,7 +336,7 @@ std::unique_ptr<CSCDImport::IedResult> CSCDImport::WalkIed(WalkState& state, std
             return result;
         }
         name = ied.GetAttrValByName("name");
-        state.walker.Walk(ied, *result, i + 1 == source.count, i + 1);
+        state.walker.Walk(ied, *result, i + 1);
         // The points read, kept in the information model or not.
         holding.points = result->pointCount;
         if (result->failure.empty()) {
@@ -385,7 +385,7 @@ struct CSCDImport::FileCharge {
     std::vector<std::string> dropped;
 };
 
-std::string CSCDImport::FileIed(CConfigDoc& doc, IedResult& result, bool last, FileCharge& charge) {
+std::string CSCDImport::FileIed(CConfigDoc& doc, IedResult& result, FileCharge& charge) {
     if (!result.parsed)
         return "导入SCD失败：解析文件失败!";
     // A type loop or a file beyond the walk's budget.
@@ -403,8 +403,6 @@ std::string CSCDImport::FileIed(CConfigDoc& doc, IedResult& result, bool last, F
     if (charge.budget.Failed())
         return "导入SCD失败：" + charge.budget.Reason() + "!";
 
-    if (last)
-        doc.m_dataSetMembers = std::move(result.members);
     // IEDs of one name (without regard to case) would become one device model, the later ones'
     // points replacing the earlier's: the first is kept, the others are left out and named.
     if (!charge.names.insert(platform::ToLowerAscii(ied)).second) {
@@ -484,9 +482,10 @@ int CSCDImport::ReadSCDIEDs(CConfigDoc& doc) {
     mostHeld_ = 0;
     for (std::size_t i = 0; i < count; ++i) {
         std::unique_ptr<IedResult> result = walks.Take(i);
-        const std::string refusal = FileIed(doc, *result, i + 1 == count, charge);
+        const std::string refusal = FileIed(doc, *result, charge);
         nodesWalked_ = charge.budget.NodesCounted();
         mostHeld_ = shared.brake.MostHeld();
+        readCounts_.memberBytes = shared.mostMemberBytes.load();
         walks.Release(std::move(result));
         if (!refusal.empty()) {
             // The file is refused whole and the project keeps what it had.

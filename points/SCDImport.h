@@ -111,8 +111,10 @@ public:
         std::uint64_t textBytes = 0;
         // The access points of the communication held for the walk ("apName+iedName").
         std::uint64_t accessPoints = 0;
-        // The most data-set members of one IED (each held as texts while its IED is walked).
+        // The most data-set members of one IED, and the most bytes the walks' indexes of members
+        // held at once (their texts, ends and tables).
         std::uint64_t largestMembers = 0;
+        std::uint64_t memberBytes = 0;
     };
     const ReadCounts& LastReadCounts() const { return readCounts_; }
 
@@ -140,7 +142,7 @@ private:
     // IED i parsed, walked and (when asked) built on the thread of state.
     std::unique_ptr<IedResult> WalkIed(WalkState& state, std::size_t i) const;
     // Takes over the result of the next IED in file order; the message refusing the file, or empty.
-    std::string FileIed(projectmodel::CConfigDoc& doc, IedResult& result, bool last, FileCharge& charge);
+    std::string FileIed(projectmodel::CConfigDoc& doc, IedResult& result, FileCharge& charge);
     void SetProgressPos(float pos);
 
     IScdProgress noProgress_;

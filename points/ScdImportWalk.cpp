@@ -160,7 +160,7 @@ void MemberOf(const std::string_view* a, std::string& member) {
 
 platform::scl::CXmlReader::Event CSCDImport::IedWalker::ReadMembers(platform::scl::CXmlReader& reader) {
     using Event = platform::scl::CXmlReader::Event;
-    readMembers_.clear();
+    dataSet_.Clear();
     membersRead_ = false;
     std::string texts[std::size(kFcdaAttrs)];
     std::string_view a[std::size(kFcdaAttrs)];
@@ -183,52 +183,49 @@ platform::scl::CXmlReader::Event CSCDImport::IedWalker::ReadMembers(platform::sc
             texts[i] = attribute ? reader.Value(*attribute) : std::string();
             a[i] = texts[i];
         }
-        MemberOf(a, readMembers_.emplace_back());
+        MemberOf(a, member_);
+        dataSet_.Add(member_);
     }
     membersRead_ = event == Event::Done;
     return event;
 }
 
-void CSCDImport::IedWalker::CollectMembers(IedResult& result, bool keepMembers) {
-    // Data-set members: "ldInst/prefix lnClass lnInst$fc$doName$daName", dots turned into "$".
-    dataSet_.Clear();
-    result.memberCount = membersRead_ ? readMembers_.size() : fcdas_.size();
-    if (membersRead_) {
-        for (const std::string& member : readMembers_)
-            dataSet_.Add(member);
-        if (keepMembers) {
-            result.members.reserve(readMembers_.size());
-            for (std::string& member : readMembers_)
-                result.members.push_back(std::move(member));
+void CSCDImport::IedWalker::CollectMembers(IedResult& result) {
+    // Data-set members: "ldInst/prefix lnClass lnInst$fc$doName$daName", dots turned into "$";
+    // those read from the IED's bytes are in the index already.
+    if (!membersRead_) {
+        dataSet_.Clear();
+        std::string_view a[std::size(kFcdaAttrs)];
+        std::string texts[std::size(kFcdaAttrs)];
+        for (const CtBase& f : fcdas_) {
+            f.GetAttrViews(kFcdaAttrs, a, texts, std::size(kFcdaAttrs));
+            MemberOf(a, member_);
+            dataSet_.Add(member_);
         }
-        std::vector<std::string>().swap(readMembers_);
-        membersRead_ = false;
-        return;
     }
-    const CtEleList& fcdas = fcdas_;
-    std::string_view a[std::size(kFcdaAttrs)];
-    std::string texts[std::size(kFcdaAttrs)];
-    if (keepMembers)
-        result.members.reserve(fcdas.size());
-    std::string& member = member_;
-    for (const CtBase& f : fcdas) {
-        f.GetAttrViews(kFcdaAttrs, a, texts, std::size(kFcdaAttrs));
-        MemberOf(a, member);
-        dataSet_.Add(member);
-        if (keepMembers)
-            result.members.push_back(member);
+    membersRead_ = false;
+    result.memberCount = dataSet_.Size();
+    dataSet_.Index();
+    CountMemberBytes();
+}
+
+void CSCDImport::IedWalker::CountMemberBytes() {
+    const std::uint64_t now = dataSet_.HeldBytes();
+    const std::uint64_t held = shared_.memberBytes.fetch_add(now - memberBytes_) + (now - memberBytes_);
+    memberBytes_ = now;
+    std::uint64_t most = shared_.mostMemberBytes.load();
+    while (held > most && !shared_.mostMemberBytes.compare_exchange_weak(most, held)) {
     }
 }
 
-void CSCDImport::IedWalker::Walk(const CtBase& ied, IedResult& result, bool keepMembers,
-                                 std::uint64_t order) {
+void CSCDImport::IedWalker::Walk(const CtBase& ied, IedResult& result, std::uint64_t order) {
     result_ = &result;
     records_.clear();
     budget_.SetOrder(order);
     budget_.StartFile();
     used_.clear();
     FindElements(ied);
-    CollectMembers(result, keepMembers);
+    CollectMembers(result);
 
     result.model = std::make_unique<CInfoModel>();
     model_ = result.model.get();
@@ -277,6 +274,11 @@ void CSCDImport::IedWalker::Walk(const CtBase& ied, IedResult& result, bool keep
     }
     model_ = nullptr;
     result_ = nullptr;
+    // The members of a big IED are not held on as room for the next.
+    if (dataSet_.HeldBytes() > kKeptMemberBytes) {
+        dataSet_ = CDataSetIndex();
+        CountMemberBytes();
+    }
 }
 
 void CSCDImport::IedWalker::ReadLN() {

@@ -17,6 +17,7 @@
 #include "projectmodel/TextHelpers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <iterator>
@@ -340,6 +341,8 @@ struct CSCDImport::Shared {
     bool keepPoints = true;
     // What the walk reads of a big IED, told to the reader.
     CIedReadRule readRule{lnodeTypes};
+    // The bytes the walkers' data-set member indexes hold now, and the most they held at once.
+    std::atomic<std::uint64_t> memberBytes{0}, mostMemberBytes{0};
 
     // The leaves of an LN type, key its lower-cased id (+ "\1" in RDRE): walked by the first
     // thread that needs them, under its own budget (a type met again below itself, the budget of
@@ -398,7 +401,6 @@ struct CSCDImport::Built {
 
 struct CSCDImport::IedResult {
     std::unique_ptr<CInfoModel> model;
-    projectmodel::CStringArray members; // the data-set members, of the last IED only
     bool parsed = true;
     std::string failure; // why the walk failed
     // The IED's own nodes and points, and the LN types it used (in the order of their first use):
@@ -422,10 +424,8 @@ public:
     explicit IedWalker(Shared& shared) : shared_(shared), budget_(shared.limits) {
         budget_.SetBrake(&shared.brake);
     }
-    // keepMembers: the data-set members are handed out in result (the document keeps those of
-    // the last IED).
     // order: the IED's place in the file, from 1.
-    void Walk(const CtBase& ied, IedResult& result, bool keepMembers, std::uint64_t order);
+    void Walk(const CtBase& ied, IedResult& result, std::uint64_t order);
     // The points of the IED walked last, when the points are not kept (Shared::keepPoints), in the
     // order they were read.
     const std::vector<ScdPointRecord>& Records() const { return records_; }
@@ -439,7 +439,7 @@ public:
     }
     bool KeepsPoints() const { return shared_.keepPoints; }
     // The data-set members of the IED to be walked next read from its bytes (the reader at its
-    // start tag) rather than from its tree: the last event read.
+    // start tag) into the index rather than from its tree: the last event read.
     platform::scl::CXmlReader::Event ReadMembers(platform::scl::CXmlReader& reader);
     // The next walk takes its members from the tree (the default, and after each walk).
     void ForgetReadMembers() { membersRead_ = false; }
@@ -449,7 +449,9 @@ private:
     // found in one pass over the IED.
     void FindElements(const CtBase& ied);
     // The data-set members of the IED, indexed for the points' test.
-    void CollectMembers(IedResult& result, bool keepMembers);
+    void CollectMembers(IedResult& result);
+    // Tells the shared count what the member index holds now.
+    void CountMemberBytes();
     void ReadLN();
     // Whether the leaf makes a point of the node being read (its reference in reference_).
     bool Takes(const Leaf& leaf);
@@ -478,9 +480,11 @@ private:
     std::vector<ScdPointRecord> records_;
     static constexpr std::size_t kKeptRecords = 4096;
     std::string gbk_, back_; // a description's round trip through GBK
-    // The members read by ReadMembers, in file order, for the next walk.
-    std::vector<std::string> readMembers_;
+    // Whether ReadMembers has filled dataSet_ for the next walk.
     bool membersRead_ = false;
+    std::uint64_t memberBytes_ = 0; // what CountMemberBytes told last
+    // The room an index of members keeps for the next IED; more is let go after the walk.
+    static constexpr std::size_t kKeptMemberBytes = 256 << 10;
 };
 
 } // namespace points

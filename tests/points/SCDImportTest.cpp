@@ -1068,6 +1068,28 @@ TEST(DataSetIndexTest, MembersMatchWholeReferences) {
     EXPECT_FALSE(index.Matches("LD/GGIO500$ST$Ind$stVal"));
 }
 
+// The members are held once, as written and in their order, in little more than their texts: many
+// members of some twenty bytes take under four times their texts with the tables that index them.
+TEST(DataSetIndexTest, MembersAreHeldOnceAsWritten) {
+    CDataSetIndex index;
+    std::size_t textBytes = 0;
+    constexpr int kMembers = 20000;
+    for (int i = 0; i < kMembers; ++i) {
+        const std::string member = "Ld/Ggio" + std::to_string(i) + (i % 3 ? "$ST$Ind$" : "$MX$A$phsA$cVal");
+        index.Add(member);
+        textBytes += member.size();
+    }
+    index.Index();
+    ASSERT_EQ(index.Size(), static_cast<std::size_t>(kMembers));
+    EXPECT_EQ(index.Member(0), "Ld/Ggio0$MX$A$phsA$cVal");
+    EXPECT_EQ(index.Member(kMembers - 1), "Ld/Ggio19999$ST$Ind$");
+    EXPECT_GE(index.HeldBytes(), textBytes);
+    EXPECT_LT(index.HeldBytes(), 4 * textBytes);
+    EXPECT_TRUE(index.Matches("ld/ggio3$mx$a$phsa$cval"));
+    EXPECT_TRUE(index.Matches("Ld/Ggio19999$ST$Ind$stVal"));
+    EXPECT_FALSE(index.Matches("ld/ggio19999$ST$Ind$stVal"));
+}
+
 // A station of many IEDs of one template, IED k with k + 1 indications in its data set; "extra"
 // is put into the IED of that index.
 std::string ManyIedScd(int ieds, int special = -1, const std::string& extra = {}) {
@@ -1122,8 +1144,8 @@ const std::string cache = testsupport::ReadBytes(CSCDImport::CacheFilePath());
 fs::path temp = CSCDImport::CacheFilePath();
 temp += ".tmp";
 EXPECT_FALSE(fs::exists(temp));
-// The data-set members the document keeps are the last IED's.
-EXPECT_EQ(doc.m_dataSetMembers.size(), static_cast<std::size_t>((kIeds - 1) % 7 + 1));
+// The members are held by the walk only while it tests the points: the document keeps no copy.
+EXPECT_TRUE(doc.m_dataSetMembers.empty());
 
 platform::CArchive expected;
 expected.WriteU8(0);

@@ -131,26 +131,27 @@ std::uint64_t TreeBytes(std::uint64_t bytes, std::uint64_t markup) {
 
 // An access point held for the walk: its key and the hash set's node and bucket.
 constexpr std::uint64_t kAccessPointBytes = 96;
-// A data-set member held while its IED is walked: its text in each of the two indexes and in the
-// list handed out, with their hashes.
-constexpr std::uint64_t kMemberBytes = 256;
 
 // What the counts of a read say it held and did beyond what any shape may cost, or empty. Held at
 // most: the file, the skeleton (copied, then its tree), on each thread the largest IED (its bytes,
-// then its tree) and its members, the points' texts and the access points; allowed: twice the file
-// and 300 bytes a point, and on each thread the tree of an IED small enough to be parsed whole (a
-// "<" every three bytes at most). Work: each byte is parsed (into a tree, or as a run only judged)
-// about once, and judged by the well-formedness check once, with the skeleton's kept bytes once more.
+// then its tree), the data-set members the walks held at once, the points' texts and the access
+// points; allowed: twice the file and 300 bytes a point, and on each thread the tree of the largest
+// tree parsed, or, when that is bigger than an IED parsed whole may be, of the biggest such IED (a
+// "<" every three bytes at most). Work: each byte
+// is parsed (into a tree, or as a run only judged) about once, and judged by the well-formedness
+// check once, with the skeleton's kept bytes once more.
 std::string BoundsBroken(const CSCDImport::ReadCounts& c, std::uint64_t threads) {
     const auto& r = c.reader;
     std::string broken;
     const std::uint64_t held =
         c.fileBytes + r.treeBytes + TreeBytes(r.treeBytes, r.treeMarkup) +
         threads * (r.largestPartBytes + TreeBytes(r.largestPartBytes, r.largestPartMarkup)) + c.textBytes +
-        kAccessPointBytes * c.accessPoints + threads * kMemberBytes * c.largestMembers;
+        kAccessPointBytes * c.accessPoints + c.memberBytes;
     constexpr std::uint64_t kWhole = platform::scl::kFilteredElementBytes;
-    const std::uint64_t allowed =
-        2 * c.fileBytes + 300 * c.points + threads * (kWhole + TreeBytes(kWhole, kWhole / 3));
+    const std::uint64_t wholeTree =
+        r.largestPartBytes < kWhole ? r.largestPartBytes + TreeBytes(r.largestPartBytes, r.largestPartMarkup)
+                                    : kWhole + TreeBytes(kWhole, kWhole / 3);
+    const std::uint64_t allowed = 2 * c.fileBytes + 300 * c.points + threads * wholeTree;
     if (held > allowed)
         broken += "held " + std::to_string(held) + " > " + std::to_string(allowed) + "; ";
     // The start and end tags of big elements are judged once more beside their content.
@@ -249,6 +250,28 @@ TEST_F(ScdShapeBounds, AReadThatKeepsThePaddingBreaksTheBounds) {
         const std::string broken = BoundsBroken(Import(text, false).counts, kThreads);
         EXPECT_NE(broken.find("held "), std::string::npos) << broken;
     }
+}
+
+// The data-set members of an IED are held once and compactly: the count the walks report covers
+// the members' texts, and the same members held as full texts (each three times, as strings, with a
+// hash and two table slots in each of two indexes) would break the bounds on the same file.
+TEST_F(ScdShapeBounds, MembersHeldAsFullTextsBreakTheBounds) {
+    const Shape shape{"many data-set members", Where::Substation, 0, 1, 1, 8, 0, 40000};
+    std::uint64_t textBytes = 0;
+    for (int n = 1; n <= 3; ++n)
+        textBytes += ("LD/GGIO" + std::to_string(n) + "$ST$$").size();
+    for (int k = 0; k < shape.members; ++k)
+        textBytes += ("LD/GGIO" + std::to_string(k + 4) + "$ST$Ind$").size();
+    const std::uint64_t members = 3 + static_cast<std::uint64_t>(shape.members);
+    const Read read = Import(ShapedScd(shape), true);
+    ASSERT_TRUE(prompts.Texts().empty()) << prompts.LastText();
+    EXPECT_EQ(read.counts.largestMembers, members);
+    EXPECT_GE(read.counts.memberBytes, textBytes);
+    EXPECT_EQ(BoundsBroken(read.counts, kThreads), "");
+    CSCDImport::ReadCounts fullTexts = read.counts;
+    fullTexts.memberBytes = 3 * (sizeof(std::string) * members + textBytes) + members * 2 * (8 + 2 * 4);
+    const std::string broken = BoundsBroken(fullTexts, kThreads);
+    EXPECT_NE(broken.find("held "), std::string::npos) << broken;
 }
 
 // The communication read from its bytes finds the access points the tree finds: those of the
