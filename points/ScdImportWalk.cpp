@@ -178,9 +178,22 @@ platform::scl::CXmlReader::Event CSCDImport::IedWalker::ReadMembers(platform::sc
         const std::size_t colon = name.rfind(':');
         if ((colon == std::string_view::npos ? name : name.substr(colon + 1)) != "FCDA")
             continue;
+        // The tag's attributes are passed once, each matched to its place by its length and first
+        // byte before its full name; the first of a name counts, as with reader.Attribute.
+        const platform::scl::XmlAttribute* found[std::size(kFcdaAttrs)] = {};
+        for (const platform::scl::XmlAttribute& attribute : reader.Attributes()) {
+            const std::string_view attrName = attribute.name;
+            for (std::size_t i = 0; i < std::size(kFcdaAttrs); ++i) {
+                if (attrName.size() == kFcdaAttrs[i].size() && attrName[0] == kFcdaAttrs[i][0] &&
+                    attrName == kFcdaAttrs[i]) {
+                    if (!found[i])
+                        found[i] = &attribute;
+                    break;
+                }
+            }
+        }
         for (std::size_t i = 0; i < std::size(kFcdaAttrs); ++i) {
-            const platform::scl::XmlAttribute* attribute = reader.Attribute(kFcdaAttrs[i]);
-            texts[i] = attribute ? reader.Value(*attribute) : std::string();
+            texts[i] = found[i] ? reader.Value(*found[i]) : std::string();
             a[i] = texts[i];
         }
         MemberOf(a, member_);

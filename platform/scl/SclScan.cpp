@@ -109,6 +109,47 @@ template <char A, char B, char C> std::size_t FindAny(const char* d, std::size_t
 // file ends first.
 std::size_t TagEnd(const char* d, std::size_t n, std::size_t pos) {
     std::size_t i = pos + 1;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, read as if every value were in double quotes: the quotes of a block
+    // are paired at once (a running XOR of their bits), and the first ">" outside them is the end.
+    // An "'" outside double quotes (a value in single quotes) sends the tag to the loop below.
+    const __m128i gtByte = _mm_set1_epi8('>'), dqByte = _mm_set1_epi8('"'), sqByte = _mm_set1_epi8('\'');
+    unsigned quoted = 0; // all ones while inside a value at a block's start
+    bool single = false;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        unsigned inside = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, dqByte)));
+        inside ^= inside << 1;
+        inside ^= inside << 2;
+        inside ^= inside << 4;
+        inside ^= inside << 8;
+        inside = (inside ^ quoted) & 0xFFFFu;
+        const unsigned closes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, gtByte))) & ~inside;
+        const unsigned singles =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, sqByte))) & ~inside;
+        if (closes) {
+            if (singles & ((closes & (0u - closes)) - 1)) {
+                single = true;
+                break;
+            }
+            return i + static_cast<std::size_t>(__builtin_ctz(closes)) + 1;
+        }
+        if (singles) {
+            single = true;
+            break;
+        }
+        quoted = (inside >> 15) & 1u ? 0xFFFFu : 0u;
+    }
+    if (single) {
+        i = pos + 1;
+    } else if (quoted) {
+        // The last bytes, after the rest of the value the blocks stopped in.
+        i = FindAny<'"', '"', '"'>(d, n, i);
+        if (i >= n)
+            return std::string_view::npos;
+        ++i;
+    }
+#endif
     for (;;) {
         i = FindAny<'>', '"', '\''>(d, n, i);
         if (i >= n)

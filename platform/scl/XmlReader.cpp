@@ -697,6 +697,12 @@ private:
     }
 
     // A start tag at p_: its name, attributes and namespace declarations. empty: it ends with "/>".
+    // Whether two names are equal, most unequal ones told by their length and first two bytes
+    // without a call to compare them whole.
+    static bool SameName(std::string_view a, std::string_view b) {
+        return a.size() == b.size() && (a.size() < 2 || (a[0] == b[0] && a[1] == b[1])) && a == b;
+    }
+
     bool StartTag(std::string_view& name, bool& empty) {
         const std::size_t at = p_;
         ++p_;
@@ -738,7 +744,7 @@ private:
         }
         // Namespace declarations first: they bind for the element's own name and attributes.
         for (const Attribute& a : attributes_) {
-            if (a.name.size() < 5 || a.name.compare(0, 5, "xmlns") != 0)
+            if (a.name.size() < 5 || a.name[0] != 'x' || a.name.compare(0, 5, "xmlns") != 0)
                 continue;
             const std::string_view prefix = a.Prefix();
             if (a.name == "xmlns") {
@@ -777,7 +783,8 @@ private:
         if (expanded_.size() > 1 && expanded_.size() <= 8) {
             for (std::size_t k = 1; k < expanded_.size(); ++k)
                 for (std::size_t j = 0; j < k; ++j)
-                    if (expanded_[k].uri == expanded_[j].uri && expanded_[k].local == expanded_[j].local)
+                    if (SameName(expanded_[k].local, expanded_[j].local) &&
+                        expanded_[k].uri == expanded_[j].uri)
                         return Fail(expanded_[k].at, "属性(" + std::string(expanded_[k].local) + ")重复"),
                                false;
         } else if (expanded_.size() > 1) {
@@ -868,14 +875,17 @@ private:
                         continue;
                     return Event::End;
                 }
-                if (Ahead("<!--")) {
+                // Comments, sections, instructions and declarations start "<!" or "<?": a start
+                // tag is told apart from them by its second byte alone.
+                const bool markup = p_ + 1 < n_ && (d_[p_ + 1] == '!' || d_[p_ + 1] == '?');
+                if (markup && Ahead("<!--")) {
                     if (open_.empty())
                         return Failed(p_, "标记的写法不正确");
                     if (!Comment())
                         return Failed();
                     continue;
                 }
-                if (Ahead("<![CDATA[")) {
+                if (markup && Ahead("<![CDATA[")) {
                     if (open_.empty())
                         return Failed(p_, "标记的写法不正确");
                     const std::size_t at = p_;
@@ -895,14 +905,14 @@ private:
                     }
                     continue;
                 }
-                if (Ahead("<?")) {
+                if (markup && Ahead("<?")) {
                     if (open_.empty())
                         return Failed(p_, "标记的写法不正确");
                     if (!Instruction())
                         return Failed();
                     continue;
                 }
-                if (Ahead("<!"))
+                if (markup && Ahead("<!"))
                     return Failed(p_, "元素中不能有文档类型或声明");
                 const std::size_t nameAt = p_ + 1;
                 const std::size_t before = bindings_.size();

@@ -987,6 +987,8 @@ TEST(SclService, BytesXmlRefusesAreRefusedWithLineAndColumn) {
         {"< in an attribute value", "<Private b=\"<\"/>", "第3行第27列"},
         {"-- in a comment", "<!-- a -- b -->", "第3行第22列"},
         {"a duplicated attribute", "<Private b=\"1\" b=\"2\"/>", "第3行第30列"},
+        {"a duplicated longer name after one alike", "<Private ldInst=\"1\" lnInst=\"2\" ldInst=\"3\"/>",
+         "第3行第46列"},
         {"the same attribute by namespace", "<Private x:b=\"1\" y:b=\"2\"/>", "第3行第32列"},
         {"a name of two colons", "<a:b:c/>", "第3行第16列"},
         {"an unbound prefix", "<q:Private/>", "第3行第15列"},

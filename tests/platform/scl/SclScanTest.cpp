@@ -144,6 +144,32 @@ TEST(SclScanTest, CutterFindsWhatAByteByByteReadingFinds) {
     }
 }
 
+// The end of every tag, read sixteen bytes at a time with its values paired by their quotes, is
+// the first ">" outside quoted values a byte-by-byte reading finds: with values in either quote,
+// ">" in values, values that cross blocks or run to the end, and the bytes past the end unread.
+TEST(SclScanTest, TagEndFindsWhatAByteByByteReadingFinds) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text = RandomMarkup(random);
+        if (round % 2 == 1)
+            text.resize(std::uniform_int_distribution<std::size_t>(0, text.size())(random));
+        const std::string buffer = text + std::string(80, '>') + "<a>";
+        for (std::size_t pos = text.find('<'); pos != npos; pos = text.find('<', pos + 1)) {
+            std::size_t want = npos;
+            char quote = 0;
+            for (std::size_t i = pos + 1; i < text.size() && want == npos; ++i) {
+                if (quote)
+                    quote = text[i] == quote ? 0 : quote;
+                else if (text[i] == '"' || text[i] == '\'')
+                    quote = text[i];
+                else if (text[i] == '>')
+                    want = i + 1;
+            }
+            ASSERT_EQ(TagEnd(buffer.data(), text.size(), pos), want) << text << " at " << pos;
+        }
+    }
+}
+
 // The UTF-8 check of a text cut into runs finds the first invalid byte the check of the whole text
 // finds, wherever the runs are cut: among characters of two to four bytes, cut short, stray
 // continuation bytes, overlong forms and surrogates.
