@@ -478,6 +478,9 @@ protected:
     // Opens the project into doc, links it to unit and downloads and uploads it once: the upload
     // in UpTemp is then the last good one a later upload must keep when it fails.
     void DownloadAndUploadOnce(projectmodel::CConfigDoc& doc, FakeUnit& unit);
+    // Opens the project into doc, links it to unit with short polls, and cuts the library to one
+    // file of each folder once the project is open.
+    void OpenAndLink(projectmodel::CConfigDoc& doc, FakeUnit& unit);
     // Puts the last good upload back and removes what an upload leaves beside it part way.
     void RestoreUpload(const testsupport::TreeBytes& good);
     void TearDown() override {
@@ -1346,12 +1349,16 @@ void TrimLibrary(const fs::path& library) {
     TrimToOneFile(library);
 }
 
-void WorkerThreadTest::DownloadAndUploadOnce(projectmodel::CConfigDoc& doc, FakeUnit& unit) {
+void WorkerThreadTest::OpenAndLink(projectmodel::CConfigDoc& doc, FakeUnit& unit) {
     doc.MakeCurrent();
     ASSERT_TRUE(doc.OpenProject(mainFile));
-    TrimLibrary(project / "Ini");
     Make(unit, &doc);
     worker->SetPollInterval(std::chrono::milliseconds(1));
+    TrimLibrary(project / "Ini");
+}
+
+void WorkerThreadTest::DownloadAndUploadOnce(projectmodel::CConfigDoc& doc, FakeUnit& unit) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndLink(doc, unit));
     ASSERT_EQ(RunEvent(INetWorker::kDownloadConfig), 1);
     ASSERT_EQ(RunEvent(INetWorker::kUploadConfig), 1);
 }
@@ -1369,13 +1376,8 @@ void WorkerThreadTest::RestoreUpload(const testsupport::TreeBytes& good) {
 // was; a download that still succeeds gave the unit the whole copy and its whole archive.
 TEST_F(WorkerThreadTest, EveryFailedFileStepOfADownloadIsToldAndLosesNothing) {
     projectmodel::CConfigDoc doc;
-    doc.MakeCurrent();
-    ASSERT_TRUE(doc.OpenProject(mainFile));
     FakeUnit unit(store);
-    Make(unit, &doc);
-    worker->SetPollInterval(std::chrono::milliseconds(1));
-    // Once the project is open, its library keeps one file of each folder.
-    TrimLibrary(project / "Ini");
+    ASSERT_NO_FATAL_FAILURE(OpenAndLink(doc, unit));
     const fs::path downTemp = root / "Project" / "DownTemp";
     testsupport::SweepRoad road;
     road.setup = [&] {
@@ -1614,12 +1616,8 @@ protected:
 
 TEST_F(EdgeSweepTest, ADownload) {
     projectmodel::CConfigDoc doc;
-    doc.MakeCurrent();
-    ASSERT_TRUE(doc.OpenProject(mainFile));
     FakeUnit unit(store);
-    Make(unit, &doc);
-    worker->SetPollInterval(std::chrono::milliseconds(1));
-    TrimLibrary(project / "Ini");
+    ASSERT_NO_FATAL_FAILURE(OpenAndLink(doc, unit));
     const fs::path downTemp = root / "Project" / "DownTemp";
     const fs::path scratch = tmp.Path() / "unpacked";
     testsupport::SweepRoad road;
