@@ -67,29 +67,31 @@ int CSCDImport::LoadSCDFile(CConfigDoc& doc, const std::string& path) {
     // The IEDs are parsed one by one while they are walked: the tree of a big file is never
     // held whole.
     doc.m_sclService->SetStreamedElement("IED");
-    // The walk finds data types only through the references of the types it walks, and reads
-    // nothing else outside the IEDs but the templates' types and the communication's access points.
-    static const CSkeletonReadRule skeletonRule;
-    doc.m_sclService->SetUnusedTypesLeftOut(unreadLeftOut_);
-    doc.m_sclService->SetSkeletonRule(unreadLeftOut_ ? &skeletonRule : nullptr);
     doc.m_sclService->SetThreads(threads_);
-    // The communication is read from its bytes as they are judged: of its access points, only
-    // those an IED of the file looks up are held.
+    // Outside the IEDs the walk reads only the templates' types and the communication's access
+    // points: both are read from their bytes as they are judged (of the access points, only those
+    // an IED of the file looks up are held), and the rest of the file is only judged.
     accessPoints_.clear();
     accessPointsRead_ = false;
-    if (unreadLeftOut_)
+    types_.Clear();
+    typesRead_ = false;
+    if (unreadLeftOut_) {
         doc.m_sclService->SetChildReader("Communication", [this](platform::scl::CXmlReader& reader,
                                                                  const std::vector<std::string>* names) {
             return ReadConnectedAPs(reader, names, accessPoints_);
         });
+        doc.m_sclService->SetChildReader(
+            "DataTypeTemplates", [this](platform::scl::CXmlReader& reader, const std::vector<std::string>*) {
+                return types_.Read(reader);
+            });
+    }
     readCounts_ = {};
     readCounts_.fileBytes = fileBytes_;
     const int loaded = doc.m_sclService->LoadFromXmlFile();
     doc.m_sclService->SetStreamedElement({});
-    doc.m_sclService->SetUnusedTypesLeftOut(false);
-    doc.m_sclService->SetSkeletonRule(nullptr);
-    accessPointsRead_ = loaded && doc.m_sclService->IsChildRead();
-    doc.m_sclService->SetChildReader({}, {});
+    accessPointsRead_ = loaded && doc.m_sclService->IsChildRead("Communication");
+    typesRead_ = loaded && doc.m_sclService->IsChildRead("DataTypeTemplates");
+    doc.m_sclService->ClearChildReaders();
     if (!loaded) {
         progress_->SetWaitCursor(false);
         // A file refused for its text is told where, one that did not fit in memory says so; a
@@ -108,6 +110,7 @@ int CSCDImport::LoadSCDFile(CConfigDoc& doc, const std::string& path) {
     readCounts_.points = pointsRead_;
     readCounts_.textBytes = textBytesRead_;
     std::unordered_set<std::string>().swap(accessPoints_);
+    types_.Clear();
     progress_->Hide();
     progress_->SetWaitCursor(false);
     return result;
@@ -221,10 +224,12 @@ platform::scl::CXmlReader::Event scdwalk::ReadConnectedAPs(platform::scl::CXmlRe
 
 void CSCDImport::IndexFile(Shared& shared, const CtBase& root) {
     shared.limits = limits_;
-    const CtBase templates = root.FindOneEleByID(EleID::DataTypeTemplates, false);
-    IndexById(templates ? templates.GetEleByName("LNodeType") : CtEleList(), shared.lnodeTypes);
-    IndexById(templates ? templates.GetEleByName("DOType") : CtEleList(), shared.doTypes);
-    IndexById(templates ? templates.GetEleByName("DAType") : CtEleList(), shared.daTypes);
+    // The types read from the templates' bytes, or (the file in one tree) from its templates.
+    if (typesRead_)
+        std::swap(shared.types, types_);
+    else
+        shared.types.Fill(root.FindOneEleByID(EleID::DataTypeTemplates, false));
+    readCounts_.typeBytes = shared.types.HeldBytes();
 
     const CProjectContext& context = CProjectContext::Instance();
     shared.goose = context.m_bGetGoosePoints;

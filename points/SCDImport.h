@@ -14,6 +14,7 @@
 #include "points/ScdCacheFile.h"
 #include "points/ScdDeviceModel.h"
 #include "points/ScdMerge.h"
+#include "points/ScdTypeTables.h"
 #include "projectmodel/DeviceTemplate.h"
 #include "projectmodel/ProjectServices.h"
 
@@ -115,6 +116,8 @@ public:
         // held at once (their texts, ends and tables).
         std::uint64_t largestMembers = 0;
         std::uint64_t memberBytes = 0;
+        // The bytes the tables of the file's data types hold (their texts, entries and indexes).
+        std::uint64_t typeBytes = 0;
     };
     const ReadCounts& LastReadCounts() const { return readCounts_; }
 
@@ -135,9 +138,9 @@ private:
     struct IedSource;  // the IEDs of the file being read
     struct WalkState;  // what one thread walking IEDs holds
     struct FileCharge; // the file's budget charged in file order
-    // The type indexes, the access points and the budgets every IED walk of the file shares.
-    // The access points come from accessPoints_ when the communication was read from its bytes,
-    // otherwise from the tree.
+    // The type tables, the access points and the budgets every IED walk of the file shares.
+    // The types and the access points come from types_ and accessPoints_ when the templates and
+    // the communication were read from their bytes, otherwise from the tree.
     void IndexFile(Shared& shared, const platform::scl::CtBase& root);
     // IED i parsed, walked and (when asked) built on the thread of state.
     std::unique_ptr<IedResult> WalkIed(WalkState& state, std::size_t i) const;
@@ -159,6 +162,9 @@ private:
     // The communication's access points that name an IED of the file, read with the skeleton.
     std::unordered_set<std::string> accessPoints_;
     bool accessPointsRead_ = false;
+    // The file's data types, read with the skeleton.
+    CScdTypeTables types_;
+    bool typesRead_ = false;
     std::uint64_t textBytesRead_ = 0;
     std::function<void(const projectmodel::CInfoModel&)> observer_;
     std::vector<Built> built_; // one per information model, in order

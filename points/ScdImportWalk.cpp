@@ -6,25 +6,25 @@
 
 namespace points {
 
-const TypeLeaves& CSCDImport::Shared::LeavesOf(const std::string& key, bool rdre, const CtBase& type) {
+const TypeLeaves& CSCDImport::Shared::LeavesOf(const std::string& key, bool rdre, const Type& type) {
     const std::lock_guard lock(mutex_);
     auto [it, added] = leaves_.try_emplace(key);
     if (!added)
         return *it->second;
     it->second = std::make_unique<TypeLeaves>();
     TypeLeaves& walked = *it->second;
-    walked.type = type;
+    walked.type = &type;
     Budget& budget = walked.walk;
     budget.SetLimits(limits);
     budget.SetBrake(&brake);
     budget.StartFile();
-    for (const CtBase& d : type.GetEleByName("DO")) {
-        const CtBase doType = FindIn(doTypes, d.GetAttrValByName("type"));
+    for (const CScdTypeTables::Child& d : types.ChildrenOf(CScdTypeTables::LNodeTypes, type)) {
+        const Type* doType = types.Find(CScdTypeTables::DOTypes, types.TextOf(d.type));
         if (!doType)
             continue;
-        const std::string name = d.GetAttrValByName("name");
+        const std::string name(types.TextOf(d.name));
         budget.StartObject();
-        WalkDO(budget, rdre, name, name, doType, true, 0, walked.leaves);
+        WalkDO(budget, rdre, name, name, *doType, true, 0, walked.leaves);
         if (budget.Failed())
             break;
     }
@@ -37,64 +37,65 @@ const TypeLeaves& CSCDImport::Shared::LeavesOf(const std::string& key, bool rdre
 }
 
 void CSCDImport::Shared::WalkDO(Budget& budget, bool rdre, const std::string& topDo,
-                                const std::string& doPath, const CtBase& doType, bool top, int depth,
+                                const std::string& doPath, const Type& doType, bool top, int depth,
                                 std::vector<Leaf>& out) const {
     if (depth > kMaxTypeDepth)
         return;
-    const std::string cdc = doType.GetAttrValByName("cdc");
+    const std::string cdc(types.Cdc(doType));
     if (!rdre && top && projectmodel::ClassifyDataAttribute(cdc) == 0)
         return;
-    const Budget::Scope scope(budget, doType);
+    // A type is told by its entry in the tables.
+    const Budget::Scope scope(budget, &doType, types.TextOf(doType.id));
     if (!scope)
         return;
-    for (const CtBase& da : doType.GetEleByName("DA")) {
-        const std::string name = da.GetAttrValByName("name");
-        const std::string fc = da.GetAttrValByName("fc");
+    for (const CScdTypeTables::Child& da : types.ChildrenOf(CScdTypeTables::DOTypes, doType)) {
+        const std::string name(types.TextOf(da.name));
+        const std::string fc(types.TextOf(da.fc));
         // A node's path: the texts of the leaf it may become.
         if (!budget.CountNode(platform::scl::TextBytes({cdc, fc, topDo, doPath, name})))
             return;
         const int cls = rdre ? 17 : projectmodel::ClassifyDataAttribute(fc + "$" + cdc + "$" + name);
         if (cls == 0)
             continue;
-        const std::string bType = da.GetAttrValByName("bType");
+        const std::string_view bType = types.TextOf(da.bType);
         if (bType == "Struct" || bType == "ValWithTrans") {
-            if (const CtBase daType = FindIn(daTypes, da.GetAttrValByName("type")))
-                WalkDAType(budget, rdre, topDo, doPath, fc, cdc, name, daType, depth + 1, out);
+            if (const Type* daType = types.Find(CScdTypeTables::DATypes, types.TextOf(da.type)))
+                WalkDAType(budget, rdre, topDo, doPath, fc, cdc, name, *daType, depth + 1, out);
         } else if (cls != 1) {
             out.push_back({topDo, doPath, fc, cdc, name, cls});
         }
     }
-    for (const CtBase& sdo : doType.GetEleByName("SDO")) {
-        const std::string name = sdo.GetAttrValByName("name");
+    for (const CScdTypeTables::Child& sdo : types.SubObjects(doType)) {
+        const std::string name(types.TextOf(sdo.name));
         if (!budget.CountNode(platform::scl::TextBytes({cdc, topDo, doPath, name})))
             return;
         if (!rdre && projectmodel::ClassifyDataAttribute(cdc + "$" + name) == 0)
             continue;
-        if (const CtBase sdoType = FindIn(doTypes, sdo.GetAttrValByName("type")))
-            WalkDO(budget, rdre, topDo, doPath + "$" + name, sdoType, false, depth + 1, out);
+        if (const Type* sdoType = types.Find(CScdTypeTables::DOTypes, types.TextOf(sdo.type)))
+            WalkDO(budget, rdre, topDo, doPath + "$" + name, *sdoType, false, depth + 1, out);
     }
 }
 
 void CSCDImport::Shared::WalkDAType(Budget& budget, bool rdre, const std::string& topDo,
                                     const std::string& doPath, const std::string& fc, const std::string& cdc,
-                                    const std::string& attrPath, const CtBase& daType, int depth,
+                                    const std::string& attrPath, const Type& daType, int depth,
                                     std::vector<Leaf>& out) const {
     if (depth > kMaxTypeDepth)
         return;
-    const Budget::Scope scope(budget, daType);
+    const Budget::Scope scope(budget, &daType, types.TextOf(daType.id));
     if (!scope)
         return;
-    for (const CtBase& bda : daType.GetEleByName("BDA")) {
-        const std::string path = attrPath + "$" + bda.GetAttrValByName("name");
+    for (const CScdTypeTables::Child& bda : types.ChildrenOf(CScdTypeTables::DATypes, daType)) {
+        const std::string path = attrPath + "$" + std::string(types.TextOf(bda.name));
         if (!budget.CountNode(platform::scl::TextBytes({cdc, fc, topDo, doPath, path})))
             return;
         const int cls = rdre ? 17 : projectmodel::ClassifyDataAttribute(fc + "$" + cdc + "$" + path);
         if (cls == 0)
             continue;
-        const std::string bType = bda.GetAttrValByName("bType");
+        const std::string_view bType = types.TextOf(bda.bType);
         if (bType == "Struct" || bType == "ValWithTrans") {
-            if (const CtBase sub = FindIn(daTypes, bda.GetAttrValByName("type")))
-                WalkDAType(budget, rdre, topDo, doPath, fc, cdc, path, sub, depth + 1, out);
+            if (const Type* sub = types.Find(CScdTypeTables::DATypes, types.TextOf(bda.type)))
+                WalkDAType(budget, rdre, topDo, doPath, fc, cdc, path, *sub, depth + 1, out);
         } else if (cls != 1) {
             out.push_back({topDo, doPath, fc, cdc, path, cls});
         }
@@ -352,10 +353,10 @@ void CSCDImport::IedWalker::ReadLN() {
         key_ += '\1';
     auto known = known_.find(key_);
     if (known == known_.end()) {
-        const CtBase type = FindIn(shared_.lnodeTypes, lnType);
+        const CScdTypeTables::Type* type = shared_.types.Find(CScdTypeTables::LNodeTypes, lnType);
         if (!type)
             return;
-        known = known_.emplace(key_, &shared_.LeavesOf(key_, ln.rdre, type)).first;
+        known = known_.emplace(key_, &shared_.LeavesOf(key_, ln.rdre, *type)).first;
     }
     const TypeLeaves& walked = *known->second;
     if (used_.insert(&walked).second)

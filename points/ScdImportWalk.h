@@ -9,6 +9,7 @@
 #include "points/OrderedWork.h"
 #include "points/ScdDeviceModel.h"
 #include "points/SCDImport.h"
+#include "points/ScdTypeTables.h"
 #include "projectmodel/ConfigDoc.h"
 #include "projectmodel/Device.h"
 #include "projectmodel/InfoModel.h"
@@ -56,18 +57,6 @@ inline std::string Lower(std::string_view text) {
     return platform::ToLowerAscii(text);
 }
 
-inline void IndexById(const CtEleList& list, std::unordered_map<std::string, CtBase>& map) {
-    map.clear();
-    map.reserve(list.size());
-    for (const CtBase& e : list)
-        map.emplace(Lower(e.GetAttrValByName("id")), e); // the first of an id stays
-}
-
-inline CtBase FindIn(const std::unordered_map<std::string, CtBase>& map, std::string_view id) {
-    auto it = map.find(Lower(id));
-    return it == map.end() ? CtBase() : it->second;
-}
-
 // What the walk reads of an IED, for the reader to leave the rest out of its tree: every LDevice
 // below an access point (the FCDAs, data-set members, are read from the IED's bytes), their LN0 and LN
 // children, a node's SettingControl, the DOIs of a node whose type the file defines, the SDI, DOI
@@ -87,9 +76,8 @@ enum class IedRead : std::uint8_t {
 
 class CIedReadRule final : public platform::scl::CKeepRule {
 public:
-    // lnodeTypes: the file's LNodeTypes by lower-cased id.
-    explicit CIedReadRule(const std::unordered_map<std::string, CtBase>& lnodeTypes)
-        : lnodeTypes_(lnodeTypes) {}
+    // types: the file's data types.
+    explicit CIedReadRule(const CScdTypeTables& types) : types_(types) {}
 
     platform::scl::KeptChild Child(std::uint8_t parentState, std::string_view name,
                                    std::string_view startTag) const override {
@@ -155,42 +143,10 @@ private:
             if (c == '&' || c == '\t' || c == '\r' || c == '\n' ||
                 (static_cast<unsigned char>(c) & 0x80) != 0)
                 return true;
-        return lnodeTypes_.count(Lower(lnType)) != 0;
+        return types_.Find(CScdTypeTables::LNodeTypes, lnType) != nullptr;
     }
 
-    const std::unordered_map<std::string, CtBase>& lnodeTypes_;
-};
-
-// What the import reads of the root's children other than the IEDs into the skeleton's tree: the
-// LNodeTypes with their DOs, the DOTypes with their DAs and SDOs and the DATypes with their BDAs
-// (attributes only). Everything else (the substation, the header, privates, enumerations) is left
-// out, and so is what the communication holds, which is read from its bytes (ReadConnectedAPs).
-class CSkeletonReadRule final : public platform::scl::CKeepRule {
-public:
-    enum State : std::uint8_t { Root, Templates, Type, Unread };
-
-    platform::scl::KeptChild Child(std::uint8_t parentState, std::string_view name,
-                                   std::string_view) const override {
-        switch (parentState) {
-        case Root:
-            if (name == "DataTypeTemplates")
-                return {Templates, true};
-            if (name == "Communication")
-                return {Unread, true};
-            break;
-        case Templates:
-            if (name == "LNodeType" || name == "DOType" || name == "DAType")
-                return {Type, true};
-            break;
-        case Type:
-            if (name == "DO" || name == "SDO" || name == "DA" || name == "BDA")
-                return {Unread, true};
-            break;
-        default:
-            break;
-        }
-        return {Unread, false};
-    }
+    const CScdTypeTables& types_;
 };
 
 // The ConnectedAPs of the "8-MMS" subnetworks (the type compared without regard to case) of the
@@ -230,7 +186,7 @@ struct TypeLeaves {
     std::vector<Leaf> leaves;
     platform::scl::CTypeWalkBudget walk; // how the walk ended: failed or not
     std::uint64_t nodes = 0, pathBytes = 0;
-    CtBase type;
+    const CScdTypeTables::Type* type = nullptr;
 };
 
 // The logical node being walked.
@@ -328,9 +284,7 @@ private:
 using namespace scdwalk;
 
 struct CSCDImport::Shared {
-    std::unordered_map<std::string, CtBase> lnodeTypes; // lower-cased id -> first
-    std::unordered_map<std::string, CtBase> doTypes;
-    std::unordered_map<std::string, CtBase> daTypes;
+    CScdTypeTables types;                         // the file's data types
     std::unordered_set<std::string> accessPoints; // apName + "+" + iedName
     platform::scl::TypeWalkLimits limits;         // the ceilings
     platform::scl::CWalkBrake brake;              // what every thread's walk has counted
@@ -340,22 +294,23 @@ struct CSCDImport::Shared {
     // device models are built from while the file is read (IedWalker::Records).
     bool keepPoints = true;
     // What the walk reads of a big IED, told to the reader.
-    CIedReadRule readRule{lnodeTypes};
+    CIedReadRule readRule{types};
     // The bytes the walkers' data-set member indexes hold now, and the most they held at once.
     std::atomic<std::uint64_t> memberBytes{0}, mostMemberBytes{0};
 
     // The leaves of an LN type, key its lower-cased id (+ "\1" in RDRE): walked by the first
     // thread that needs them, under its own budget (a type met again below itself, the budget of
     // each data object, and for the whole type those of an IED and of the file), then shared.
-    const TypeLeaves& LeavesOf(const std::string& key, bool rdre, const CtBase& type);
+    const TypeLeaves& LeavesOf(const std::string& key, bool rdre, const CScdTypeTables::Type& type);
 
 private:
     using Budget = platform::scl::CTypeWalkBudget;
+    using Type = CScdTypeTables::Type;
     void WalkDO(Budget& budget, bool rdre, const std::string& topDo, const std::string& doPath,
-                const CtBase& doType, bool top, int depth, std::vector<Leaf>& out) const;
+                const Type& doType, bool top, int depth, std::vector<Leaf>& out) const;
     void WalkDAType(Budget& budget, bool rdre, const std::string& topDo, const std::string& doPath,
                     const std::string& fc, const std::string& cdc, const std::string& attrPath,
-                    const CtBase& daType, int depth, std::vector<Leaf>& out) const;
+                    const Type& daType, int depth, std::vector<Leaf>& out) const;
 
     std::mutex mutex_;
     std::unordered_map<std::string, std::unique_ptr<TypeLeaves>> leaves_;

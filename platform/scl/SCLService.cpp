@@ -104,12 +104,26 @@ struct CSCLService::Impl {
     // whose content this load left out (file ranges, judged as XML apart from the skeleton).
     const scl::CKeepRule* skeletonRule = nullptr;
     bool childrenLeftOut = false;
-    std::vector<std::pair<std::size_t, std::size_t>> leftOutChildren;
-    // The child read by childReader (the first of its name): where it lies, and whether it was read.
-    std::string childReadName;
-    CSCLService::ChildReader childReader;
-    std::size_t readFrom = std::string_view::npos, readTo = 0;
-    bool childRead = false;
+    // A child left out: its bytes [from, to) in the file, and the child reader that reads it (or
+    // -1: it is only judged).
+    struct LeftOutChild {
+        std::size_t from, to;
+        int reader;
+    };
+    std::vector<LeftOutChild> leftOutChildren;
+    // The child readers by local name: where the first child of the name lies (npos: none met yet),
+    // whether it is left out to be read (or in the skeleton), and whether it was read.
+    struct ChildRead {
+        std::string name;
+        CSCLService::ChildReader read;
+        std::size_t from = std::string_view::npos;
+        bool leftOut = false, done = false;
+    };
+    std::vector<ChildRead> childReaders;
+    // The "name" of each streamed element as the tree hands it out, for the child readers; read
+    // once, when the first child is read (named: every one was told).
+    std::vector<std::string> streamedNames;
+    bool streamedNamesRead = false, streamedNamed = false;
     // The counts of GetReadCounts; those of the streamed elements are added by the threads that
     // parse them.
     std::uint64_t treeBytes = 0, treeMarkup = 0, leftOutBytes = 0;
@@ -154,9 +168,12 @@ struct CSCLService::Impl {
         rootContext = {};
         childrenLeftOut = false;
         leftOutChildren.clear();
-        readFrom = std::string_view::npos;
-        readTo = 0;
-        childRead = false;
+        for (ChildRead& reader : childReaders) {
+            reader.from = std::string_view::npos;
+            reader.leftOut = reader.done = false;
+        }
+        std::vector<std::string>().swap(streamedNames);
+        streamedNamesRead = streamedNamed = false;
         nodeTypes.clear();
         nodeTypesRead = nodeTypesKnown = false;
         treeBytes = treeMarkup = leftOutBytes = 0;
@@ -266,9 +283,9 @@ struct CSCLService::Impl {
     bool FollowRootChildren(std::size_t rootTagEnd, std::string& skeleton, std::size_t& tail);
     bool CheckAfterRoot(std::size_t tail, std::size_t& rootEnd);
     int ParseSkeleton(std::string skeleton);
-    // The child of childReader read from the file's bytes in [from, to) and judged in the same
-    // scan: its fault at a file offset, or none.
-    scl::XmlFault ReadChild(std::size_t from, std::size_t to);
+    // The child left out that the child reader `reader` reads from the file's bytes, judged in the
+    // same scan: its fault at a file offset, or none.
+    scl::XmlFault ReadChild(const LeftOutChild& child);
     bool CheckRoot(pugi::xml_node top);
     // The bytes of a file of one-byte units before they are parsed: text not valid in the declared
     // encoding (a file declared UTF-8, or declaring none, whose bytes are GBK is read as GBK) and
@@ -482,29 +499,38 @@ bool CSCLService::Impl::FollowRootChildren(std::size_t rootTagEnd, std::string& 
                     const std::string_view local = LocalName(TagName(d, n, childStart));
                     const bool templates = unusedTypesLeftOut && local == "DataTypeTemplates";
                     copyTo(childStart);
+                    const std::size_t tagEnd = TagEnd(d, n, childStart);
+                    // The first child of a reader's name is read by it (the tree's lookups take
+                    // the first of a name too).
+                    int reader = -1;
+                    for (std::size_t r = 0; r < childReaders.size() && reader < 0; ++r)
+                        if (childReaders[r].from == npos && childReaders[r].name == local) {
+                            childReaders[r].from = childStart;
+                            reader = static_cast<int>(r);
+                        }
+                    if (!childReaders.empty() && tagEnd != npos && tagEnd <= end) {
+                        // Read from its bytes by its reader, or only judged from them (by the
+                        // reader's scan): only its own tags go into the skeleton.
+                        if (reader >= 0)
+                            childReaders[static_cast<std::size_t>(reader)].leftOut = true;
+                        const std::size_t at = skeleton.size();
+                        pieces.push_back({at, childStart});
+                        skeleton.append(d + childStart, tagEnd - childStart);
+                        if (tagEnd < end) {
+                            pieces.push_back({skeleton.size(), pos});
+                            skeleton.append(d + pos, end - pos);
+                        }
+                        childrenLeftOut = true;
+                        leftOutChildren.push_back({childStart, end, reader});
+                        leftOutBytes += (end - childStart) - (skeleton.size() - at);
+                        copied = end;
+                        continue;
+                    }
                     if (skeletonRule) {
                         // Only what the reader reads goes into the skeleton; the rest is judged
                         // where it stands in the file.
                         const std::size_t at = skeleton.size();
                         pieces.push_back({at, childStart});
-                        const std::size_t tagEnd = TagEnd(d, n, childStart);
-                        if (childReader && readFrom == npos && local == childReadName && tagEnd != npos &&
-                            tagEnd <= end) {
-                            // Read from its bytes by the child reader, whose scan judges them: only
-                            // its own tags go into the skeleton.
-                            readFrom = childStart;
-                            readTo = end;
-                            skeleton.append(d + childStart, tagEnd - childStart);
-                            if (tagEnd < end) {
-                                pieces.push_back({skeleton.size(), pos});
-                                skeleton.append(d + pos, end - pos);
-                            }
-                            childrenLeftOut = true;
-                            leftOutChildren.push_back({childStart, end});
-                            leftOutBytes += (end - childStart) - (skeleton.size() - at);
-                            copied = end;
-                            continue;
-                        }
                         const scl::KeptChild child = skeletonRule->Child(
                             0, local, std::string_view(d + childStart, std::min(tagEnd, end) - childStart));
                         // The templates without the types the reader never reaches, in the same pass.
@@ -518,7 +544,7 @@ bool CSCLService::Impl::FollowRootChildren(std::size_t rootTagEnd, std::string& 
                                             typed ? CTemplatesRule::Templates(child.state) : child.state,
                                             check, skeleton) > 0) {
                             childrenLeftOut = true;
-                            leftOutChildren.push_back({childStart, end});
+                            leftOutChildren.push_back({childStart, end, -1});
                             leftOutBytes += (end - childStart) - (skeleton.size() - at);
                         }
                         copied = end;
@@ -569,30 +595,32 @@ bool CSCLService::Impl::CheckAfterRoot(std::size_t tail, std::size_t& rootEnd) {
     return true;
 }
 
-scl::XmlFault CSCLService::Impl::ReadChild(std::size_t from, std::size_t to) {
+scl::XmlFault CSCLService::Impl::ReadChild(const LeftOutChild& child) {
     using Event = scl::CXmlReader::Event;
-    // The names of the streamed elements, as the reader that decodes the child hands them out.
-    std::vector<std::string> names;
-    bool named = true;
-    names.reserve(streamed.size());
-    for (const auto& [at, end] : streamed) {
-        scl::CXmlReader tag(std::string_view(map + at, end - at), info.gbk, rootContext);
-        if (tag.Next() != Event::Start) {
-            named = false;
-            break;
+    if (!streamedNamesRead) {
+        // The names of the streamed elements, as the reader that decodes the child hands them out.
+        streamedNamesRead = streamedNamed = true;
+        streamedNames.reserve(streamed.size());
+        for (const auto& [at, end] : streamed) {
+            scl::CXmlReader tag(std::string_view(map + at, end - at), info.gbk, rootContext);
+            if (tag.Next() != Event::Start) {
+                streamedNamed = false;
+                break;
+            }
+            const scl::XmlAttribute* name = tag.Attribute("name");
+            streamedNames.push_back(name ? tag.Value(*name) : std::string());
         }
-        const scl::XmlAttribute* name = tag.Attribute("name");
-        names.push_back(name ? tag.Value(*name) : std::string());
     }
-    scl::CXmlReader reader(std::string_view(map + from, to - from), info.gbk, rootContext);
-    Event last = childReader(reader, named ? &names : nullptr);
+    ChildRead& read = childReaders[static_cast<std::size_t>(child.reader)];
+    scl::CXmlReader reader(std::string_view(map + child.from, child.to - child.from), info.gbk, rootContext);
+    Event last = read.read(reader, streamedNamed ? &streamedNames : nullptr);
     if (last != Event::Done && last != Event::Fault)
         last = reader.Finish();
-    childRead = last == Event::Done;
-    if (childRead)
+    read.done = last == Event::Done;
+    if (read.done)
         return {};
     scl::XmlFault fault = reader.Fault();
-    fault.at += from;
+    fault.at += child.from;
     return fault;
 }
 
@@ -603,17 +631,18 @@ int CSCLService::Impl::ParseSkeleton(std::string skeleton) {
     // The children some of whose content was left out, judged where they stand in the file (at a
     // file offset).
     scl::XmlFault childFault;
-    for (const auto& [from, to] : leftOutChildren) {
+    for (const LeftOutChild& child : leftOutChildren) {
         if (fault || childFault)
             break;
-        checkedBytes += to - from;
-        if (from == readFrom) {
-            childFault = ReadChild(from, to);
+        checkedBytes += child.to - child.from;
+        if (child.reader >= 0) {
+            childFault = ReadChild(child);
             continue;
         }
-        childFault = scl::CheckXmlElement(std::string_view(map + from, to - from), info.gbk, rootContext);
+        childFault = scl::CheckXmlElement(std::string_view(map + child.from, child.to - child.from), info.gbk,
+                                          rootContext);
         if (childFault)
-            childFault.at += from;
+            childFault.at += child.from;
     }
     // Back from the skeleton's offset to the file's.
     const auto fileOffset = [this](std::size_t at) {
@@ -685,6 +714,8 @@ bool CSCLService::Impl::Load() {
             const bool gbk = info.gbk;
             const bool types = unusedTypesLeftOut;
             const scl::CKeepRule* rule = skeletonRule;
+            std::vector<ChildRead> readers;
+            readers.swap(childReaders);
             Reset();
             info.gbk = gbk;
             unusedTypesLeftOut = false;
@@ -692,6 +723,7 @@ bool CSCLService::Impl::Load() {
             sectioned = LoadSectioned(size);
             unusedTypesLeftOut = types;
             skeletonRule = rule;
+            childReaders.swap(readers);
         }
         if (sectioned >= 0)
             return sectioned == 1;
@@ -804,12 +836,25 @@ void CSCLService::SetSkeletonRule(const scl::CKeepRule* rule) {
 }
 
 void CSCLService::SetChildReader(const std::string& localName, ChildReader read) {
-    impl_->childReadName = localName;
-    impl_->childReader = std::move(read);
+    std::vector<Impl::ChildRead>& readers = impl_->childReaders;
+    readers.erase(std::remove_if(readers.begin(), readers.end(),
+                                 [&localName](const Impl::ChildRead& r) { return r.name == localName; }),
+                  readers.end());
+    if (!localName.empty() && read)
+        readers.push_back({localName, std::move(read)});
 }
 
-bool CSCLService::IsChildRead() const {
-    return impl_->root && impl_->childRead;
+void CSCLService::ClearChildReaders() {
+    impl_->childReaders.clear();
+}
+
+bool CSCLService::IsChildRead(const std::string& localName) const {
+    if (!impl_->root)
+        return false;
+    for (const Impl::ChildRead& reader : impl_->childReaders)
+        if (reader.name == localName)
+            return reader.leftOut && reader.done;
+    return false;
 }
 
 CSCLService::ReadCounts CSCLService::GetReadCounts() const {

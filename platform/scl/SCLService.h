@@ -57,17 +57,22 @@ public:
     // default): those children are kept whole. The rule's states are below 127; it must outlive
     // the loads that use it.
     void SetSkeletonRule(const scl::CKeepRule* rule);
-    // With a skeleton rule: the first of the root's children of this local name is read by `read`
-    // from its bytes, in the scan that judges them, when the rule leaves its content out of the
-    // skeleton. read gets a reader over the child (its start tag comes first) and the "name" of
-    // each streamed element as the tree hands it out (null when one is not known), reads what it
-    // wants and returns the last event it had; the service finishes the scan. Whether it did is
-    // told by IsChildRead after the load (otherwise the child is in the tree, whole). Empty name or
-    // null read (the default): no child is read so.
+    // With elements streamed: the first of the root's children of this local name is read by
+    // `read` from its bytes, in the scan that judges them. read gets a reader over the child (its
+    // start tag comes first) and the "name" of each streamed element as the tree hands it out
+    // (null when one is not known), reads what it wants and returns the last event it had; the
+    // service finishes the scan. Once a reader is set, every other child of the root is left out
+    // of the document too and only judged from its bytes (a skeleton rule is not asked): the
+    // document holds the children's own start and end tags, nothing of what lies in them. The
+    // file is accepted or refused, with the same error, as when read whole. Whether a child was
+    // read is told by IsChildRead after the load; otherwise (no child of the name, or a file
+    // loaded whole) it is in the tree, whole. A null read removes the name's reader;
+    // ClearChildReaders removes every one.
     using ChildReader = std::function<scl::CXmlReader::Event(scl::CXmlReader& reader,
                                                              const std::vector<std::string>* streamedNames)>;
     void SetChildReader(const std::string& localName, ChildReader read);
-    bool IsChildRead() const;
+    void ClearChildReaders();
+    bool IsChildRead(const std::string& localName) const;
     // What the last load and the parses of its streamed elements went through, in bytes: those
     // parsed into the document's tree (the skeleton, or the whole file), those of the root's
     // children left out of it, those parsed into the streamed elements' trees (all together, and

@@ -135,11 +135,24 @@ void CTypeWalkBudget::StartIed(std::string name) {
 bool CTypeWalkBudget::Enter(const CtBase& type) {
     if (Failed())
         return false;
-    if (std::find(path_.begin(), path_.end(), type) != path_.end()) {
-        Fail(Overflow::Loop, &type);
+    const Entered entered{type, nullptr, {}};
+    if (std::find(path_.begin(), path_.end(), entered) != path_.end()) {
+        Fail(Overflow::Loop, &entered);
         return false;
     }
-    path_.push_back(type);
+    path_.push_back(entered);
+    return true;
+}
+
+bool CTypeWalkBudget::Enter(const void* key, std::string_view id) {
+    if (Failed())
+        return false;
+    const Entered entered{CtBase(), key, id};
+    if (std::find(path_.begin(), path_.end(), entered) != path_.end()) {
+        Fail(Overflow::Loop, &entered);
+        return false;
+    }
+    path_.push_back(entered);
     return true;
 }
 
@@ -280,11 +293,11 @@ void CTypeWalkBudget::FailAs(const CTypeWalkBudget& other) {
     limits_ = other.limits_;
 }
 
-void CTypeWalkBudget::Fail(Overflow what, const CtBase* type) {
+void CTypeWalkBudget::Fail(Overflow what, const Entered* type) {
     overflow_ = what;
     if (!type && !path_.empty())
         type = &path_.back();
-    typeId_ = type ? type->GetAttrValByName("id") : std::string();
+    typeId_ = type ? type->Id() : std::string();
     Brake();
 }
 

@@ -163,8 +163,10 @@ public:
     void SetOrder(std::uint64_t order) { order_ = order; }
 
     // Enters a type below the ones entered and not left; false (and the walk fails) when the
-    // type is already on that path.
+    // type is already on that path. A type of a tree is itself; one held elsewhere (a table's
+    // entry) is told by its key, and id is its id for the reason (it must outlive the walk).
     bool Enter(const CtBase& type);
+    bool Enter(const void* key, std::string_view id);
     void Leave();
 
     // One more child walked, or one more point made, inside the innermost entered type; false
@@ -187,6 +189,8 @@ public:
     class Scope {
     public:
         Scope(CTypeWalkBudget& budget, const CtBase& type) : budget_(budget), entered_(budget.Enter(type)) {}
+        Scope(CTypeWalkBudget& budget, const void* key, std::string_view id)
+            : budget_(budget), entered_(budget.Enter(key, id)) {}
         ~Scope() {
             if (entered_)
                 budget_.Leave();
@@ -223,12 +227,22 @@ public:
     std::string Reason() const;
 
 private:
+    // A type entered: a tree's element, or a key with its id.
+    struct Entered {
+        CtBase tree;
+        const void* key = nullptr;
+        std::string_view id;
+        bool operator==(const Entered& other) const {
+            return key || other.key ? key == other.key : tree == other.tree;
+        }
+        std::string Id() const { return key ? std::string(id) : tree.GetAttrValByName("id"); }
+    };
     // The type named is the one given, or the innermost entered.
-    void Fail(Overflow what, const CtBase* type = nullptr);
+    void Fail(Overflow what, const Entered* type = nullptr);
     bool Brake();
 
     TypeWalkLimits limits_;
-    std::vector<CtBase> path_;
+    std::vector<Entered> path_;
     std::string ied_;
     std::uint64_t objectNodes_ = 0, iedNodes_ = 0, iedPoints_ = 0, fileNodes_ = 0, filePoints_ = 0,
                   fileIeds_ = 0;

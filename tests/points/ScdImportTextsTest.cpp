@@ -41,7 +41,7 @@ std::string Chinese(int characters) {
 
 // An IED "R" of `nodes` control nodes of `objects` breaker controls each (one point a control),
 // every control described by a DOI of `characters` Chinese characters; before it, `padding` bytes
-// of empty elements in the Substation.
+// of a comment.
 std::string ControlStation(int nodes, int objects, int characters, std::size_t padding = 0) {
     const std::string desc = Chinese(characters);
     std::string lns;
@@ -56,11 +56,9 @@ std::string ControlStation(int nodes, int objects, int characters, std::size_t p
         types += "<DO name=\"P" + std::to_string(o) + "\" type=\"DPC\"/>";
     types += "</LNodeType><DOType id=\"DPC\" cdc=\"DPC\"><DA name=\"Oper\" bType=\"Struct\" type=\"Op\" "
              "fc=\"CO\"/></DOType><DAType id=\"Op\"><BDA name=\"ctlVal\" bType=\"BOOLEAN\"/></DAType>";
-    std::string substation = "<Substation name=\"S\">";
-    while (substation.size() < padding)
-        substation += "<VoltageLevel/>";
-    substation += "</Substation>";
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SCL>" + substation +
+    // The padding in a comment between the root's children, which the document keeps.
+    const std::string comment = padding ? "<!--" + std::string(padding, 'p') + "-->" : std::string();
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SCL>" + comment + "<Substation name=\"S\"/>" +
            "<Communication><SubNetwork name=\"N\" type=\"8-MMS\"><ConnectedAP iedName=\"R\" apName=\"S1\"/>"
            "</SubNetwork></Communication><IED name=\"R\" type=\"T\"><AccessPoint name=\"S1\"><Server>"
            "<LDevice inst=\"LD\">" +
@@ -158,8 +156,8 @@ struct FailingParser {
 } // namespace
 
 // A well-formed file the parser has no memory for says so (here the part outside the IEDs,
-// 256 KB of a Substation), instead of calling it unparsable; the same file is imported once there
-// is memory.
+// 256 KB of a comment between the root's children), instead of calling it unparsable; the same
+// file is imported once there is memory.
 TEST_F(ScdImportTexts, AParseOutOfMemorySaysSo) {
     const std::string padded = ControlStation(1, 1, 4, 256 << 10);
     const fs::path scd = tmp / "texts.scd";

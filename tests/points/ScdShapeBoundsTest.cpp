@@ -4,6 +4,7 @@
 // time, and a read that keeps everything is shown to break them.
 #include "points/SCDImport.h"
 
+#include "platform/Gbk.h"
 #include "platform/scl/ElementFilter.h"
 #include "projectmodel/ConfigDoc.h"
 #include "tests/points/ScdFileFixture.h"
@@ -133,10 +134,11 @@ std::uint64_t TreeBytes(std::uint64_t bytes, std::uint64_t markup) {
 constexpr std::uint64_t kAccessPointBytes = 96;
 
 // What the counts of a read say it held and did beyond what any shape may cost, or empty. Held at
-// most: the file, the skeleton (copied, then its tree), on each thread the largest IED (its bytes,
-// then its tree), the data-set members the walks held at once, the points' texts and the access
-// points; allowed: twice the file and 300 bytes a point, and on each thread the tree of the largest
-// tree parsed, or, when that is bigger than an IED parsed whole may be, of the biggest such IED (a
+// most: the file, the skeleton (copied, then its tree), the tables of the data types, on each
+// thread the largest IED (its bytes, then its tree), the data-set members the walks held at once,
+// the points' texts and the access points; allowed: twice the file and 300 bytes a point, and on each thread
+// the tree of the largest tree parsed, or, when that is bigger than an IED parsed whole may be, of the
+// biggest such IED (a
 // "<" every three bytes at most). Work: each byte
 // is parsed (into a tree, or as a run only judged) about once, and judged by the well-formedness
 // check once, with the skeleton's kept bytes once more.
@@ -146,7 +148,7 @@ std::string BoundsBroken(const CSCDImport::ReadCounts& c, std::uint64_t threads)
     const std::uint64_t held =
         c.fileBytes + r.treeBytes + TreeBytes(r.treeBytes, r.treeMarkup) +
         threads * (r.largestPartBytes + TreeBytes(r.largestPartBytes, r.largestPartMarkup)) + c.textBytes +
-        kAccessPointBytes * c.accessPoints + c.memberBytes;
+        kAccessPointBytes * c.accessPoints + c.memberBytes + c.typeBytes;
     constexpr std::uint64_t kWhole = platform::scl::kFilteredElementBytes;
     const std::uint64_t wholeTree =
         r.largestPartBytes < kWhole ? r.largestPartBytes + TreeBytes(r.largestPartBytes, r.largestPartMarkup)
@@ -331,6 +333,119 @@ TEST_F(ScdShapeBounds, ACommunicationThatIsNoXmlIsRefusedAsWhenReadWhole) {
         EXPECT_NE(refused.find("导入SCD失败"), std::string::npos) << refused;
         Import(text, false);
         EXPECT_EQ(refused, prompts.LastText());
+    }
+}
+
+// The data types read from the templates' bytes are those the tree holds, as the walk finds them:
+// element names with a prefix (not attributes), references in ids, names and classes, ids told
+// apart only by case, the first of an id and of the templates standing, types and children nested
+// deeper than the walk looks, references to missing types, loops, attributes missing (an empty id
+// then matching an empty reference) or doubled, GBK files, and files refused inside the templates
+// or the substation: the same cache and the same messages, text, line and column, as a read of the
+// file in one tree.
+TEST_F(ScdShapeBounds, TheTypesReadFromTheirBytesAreThoseOfTheTree) {
+    const std::string ind =
+        "<DOType id=\"S\" cdc=\"SPS\"><DA name=\"stVal\" bType=\"BOOLEAN\" fc=\"ST\"/></DOType>";
+    const struct {
+        const char* what;
+        std::string templates;
+        std::string lnType = "G";
+        int points = -1; // of the IED's three nodes (-1: the file is refused)
+        std::string substation = {};
+    } cases[] = {
+        {"prefixed elements",
+         "<n:DataTypeTemplates xmlns:n=\"urn:n\"><n:LNodeType id=\"G\"><n:DO name=\"A\" type=\"S\"/>"
+         "<DO name=\"B\" n:type=\"S\"/><DO name=\"C\" type=\"S\" n:name=\"x\"/></n:LNodeType>"
+         "<n:DOType id=\"S\" cdc=\"SPS\"><n:DA name=\"stVal\" bType=\"BOOLEAN\" fc=\"ST\"/><x:DA "
+         "xmlns:x=\"urn:x\" "
+         "name=\"q\" bType=\"Quality\" fc=\"ST\"/></n:DOType></n:DataTypeTemplates>",
+         "G", 6},
+        {"references",
+         "<DataTypeTemplates><LNodeType id=\"G&amp;1\"><DO name=\"Ind&#49;\" type=\"S&amp;T\"/>"
+         "<DO name=\"I&lt;2\" type=\"s&#38;t\"/></LNodeType><DOType id=\"S&amp;T\" cdc=\"SP&#83;\"><DA "
+         "name=\"st&#x56;al\" bType=\"BOOLEAN\" fc=\"S&#84;\"/></DOType></DataTypeTemplates>",
+         "g&amp;1", 6},
+        {"ids by case, the first standing",
+         "<DataTypeTemplates><LNodeType id=\"g\"><DO name=\"A\" type=\"s\"/></LNodeType>"
+         "<LNodeType id=\"G\"><DO name=\"B\" type=\"S\"/><DO name=\"C\" type=\"S\"/></LNodeType>"
+         "<DOType id=\"S\" cdc=\"SPS\"><DA name=\"stVal\" bType=\"BOOLEAN\" fc=\"ST\"/><DA name=\"q\" "
+         "bType=\"Quality\" "
+         "fc=\"ST\"/></DOType><DOType id=\"s\" cdc=\"SPS\"/></DataTypeTemplates>",
+         "G", 3},
+        {"the first templates",
+         "<DataTypeTemplates><LNodeType id=\"G\"><DO name=\"A\" type=\"S\"/></LNodeType>" + ind +
+             "</DataTypeTemplates><DataTypeTemplates><LNodeType id=\"G\"><DO name=\"B\" type=\"S\"/><DO "
+             "name=\"C\" "
+             "type=\"S\"/></LNodeType><DOType id=\"T\" cdc=\"SPS\"/></DataTypeTemplates>",
+         "G", 3},
+        {"nested deeper",
+         "<DataTypeTemplates><LNodeType id=\"G\"><DO name=\"A\" type=\"S\"/><Private><DO name=\"B\" "
+         "type=\"S\"/><DOType id=\"S\"/></Private></LNodeType><Private><LNodeType id=\"G\"/></Private>" +
+             ind + "</DataTypeTemplates>",
+         "G", 3},
+        {"missing types",
+         "<DataTypeTemplates><LNodeType id=\"G\"><DO name=\"A\" type=\"S\"/><DO name=\"B\" type=\"X\"/>"
+         "<DO name=\"C\" type=\"P\"/></LNodeType>" +
+             ind +
+             "<DOType id=\"P\" cdc=\"MV\"><DA name=\"mag\" bType=\"Struct\" type=\"None\" fc=\"MX\"/><SDO "
+             "name=\"s\" "
+             "type=\"None\"/></DOType></DataTypeTemplates>",
+         "G", 3},
+        {"a loop",
+         "<DataTypeTemplates><LNodeType id=\"G\"><DO name=\"A\" type=\"P\"/></LNodeType><DOType id=\"P\" "
+         "cdc=\"MV\"><DA name=\"mag\" bType=\"Struct\" type=\"L\" fc=\"MX\"/></DOType><DAType id=\"L\"><BDA "
+         "name=\"f\" bType=\"Struct\" type=\"l\"/></DAType></DataTypeTemplates>"},
+        {"attributes missing",
+         "<DataTypeTemplates><LNodeType id=\"G\"><DO name=\"A\"/><DO type=\"S\"/></LNodeType>"
+         "<DOType cdc=\"SPS\"><DA name=\"stVal\" bType=\"BOOLEAN\" fc=\"ST\"/><DA bType=\"BOOLEAN\" "
+         "fc=\"ST\"/></DOType>" +
+             ind + "</DataTypeTemplates>",
+         "G", 6},
+        {"an attribute doubled",
+         "<DataTypeTemplates><LNodeType id=\"G\"><DO name=\"A\" type=\"S\" type=\"S\"/></LNodeType>" + ind +
+             "</DataTypeTemplates>"},
+        {"refused in the templates",
+         "<DataTypeTemplates><LNodeType id=\"G\"><DO name=\"A\" type=\"S\"/></LNodeType>\n  " + ind +
+             "<EnumType id=\"E\"><EnumVal ord=\"1\">a &amp b</EnumVal></EnumType></DataTypeTemplates>"},
+        {"refused in the substation", "<DataTypeTemplates/>", "G", -1,
+         "<Substation>\n <V><W></V></Substation>"},
+    };
+    for (const auto& c : cases) {
+        std::string ied = Ied("R0", "S1", "d", "");
+        for (std::size_t at = ied.find("lnType=\"G\""); at != std::string::npos;
+             at = ied.find("lnType=\"G\"", at + 1))
+            ied.replace(at + 8, 1, c.lnType);
+        const std::string text = "<?xml version=\"1.0\"?>\n<SCL>" + c.substation +
+                                 "<Communication><SubNetwork type=\"8-MMS\"><ConnectedAP iedName=\"R0\" "
+                                 "apName=\"S1\"/></SubNetwork></Communication>" +
+                                 ied + c.templates + "</SCL>\n";
+        // Each case also in GBK, its names and ids in Chinese (some then differ where they differed
+        // only by case).
+        std::string gbk;
+        std::string chinese = text;
+        for (std::size_t at = chinese.find("\"G"); at != std::string::npos; at = chinese.find("\"G", at + 1))
+            chinese.replace(at + 1, 1, "类型");
+        ASSERT_TRUE(platform::Utf8ToGbk(chinese, gbk));
+        gbk.replace(gbk.find("?>"), 0, " encoding=\"GBK\"");
+        for (const bool inGbk : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (inGbk ? " (GBK)" : ""));
+            const std::string& file = inGbk ? gbk : text;
+            const Read read = Import(file, true);
+            const std::vector<std::string> told = prompts.Texts();
+            const Read whole = Import(file, false);
+            EXPECT_EQ(told, prompts.Texts());
+            EXPECT_EQ(read.cache, whole.cache);
+            EXPECT_EQ(read.counts.points, whole.counts.points);
+            if (c.points < 0) {
+                EXPECT_EQ(told.size(), 1u);
+                EXPECT_EQ(read.models, 0u);
+            } else {
+                EXPECT_TRUE(told.empty()) << told.front();
+                if (!inGbk) {
+                    EXPECT_EQ(read.counts.points, static_cast<std::uint64_t>(c.points));
+                }
+            }
+        }
     }
 }
 

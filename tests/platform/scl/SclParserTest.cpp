@@ -1041,10 +1041,71 @@ TEST(SclService, BytesXmlRefusesAreRefusedWithLineAndColumn) {
     }
 }
 
-// With a rule for the root's other children, what it leaves out of the skeleton is still judged as
-// XML: every fault, in a section left out (big enough to be checked in several runs), refuses the
-// file with the same text, line and column as when the section is kept; a well-formed file keeps
-// only the children's own tags, and says how much it left out.
+// Child readers: the first child of each reader's name is read from its bytes (a second of the name,
+// and every other child, only judged), with the names of the streamed elements; the document keeps
+// the children's own tags. A fault in a child read or only judged refuses the file as when read
+// whole, also when the reader stops before the child's end.
+TEST(SclService, ChildReadersReadTheFirstOfTheirNameAndTheRestIsJudged) {
+    using Event = platform::scl::CXmlReader::Event;
+    const auto text = [](const std::string& inFirst, const std::string& inSecond) {
+        return "<?xml version=\"1.0\"?>\n<SCL xmlns:p=\"urn:p\"><Header/><p:A n=\"1\"><x/>" + inFirst +
+               "</p:A>\n<B/><IED name=\"I&amp;1\"/><A n=\"2\"><y/>" + inSecond + "</A></SCL>\n";
+    };
+    for (const auto& [inFirst, inSecond] : std::vector<std::pair<std::string, std::string>>{
+             {"", ""}, {"<z></x>", ""}, {"", "<z a=\"1\" a=\"2\"/>"}, {"&bad;", ""}}) {
+        SCOPED_TRACE(inFirst + inSecond);
+        TempDir dir;
+        WriteBytes(dir / "f.scd", text(inFirst, inSecond));
+        std::vector<std::string> seen;
+        for (const bool stopEarly : {false, true}) {
+            CSCLService service;
+            service.SetXmlFileName((dir / "f.scd").string());
+            service.SetStreamedElement("IED");
+            service.SetChildReader("A", [&](platform::scl::CXmlReader& reader,
+                                            const std::vector<std::string>* names) {
+                Event event = reader.Next();
+                const platform::scl::XmlAttribute* n = reader.Attribute("n");
+                seen.push_back((n ? reader.Value(*n) : std::string()) + "/" + (names ? names->front() : ""));
+                while (!stopEarly && event != Event::Done && event != Event::Fault)
+                    event = reader.Next();
+                return event;
+            });
+            service.SetChildReader("B", [](platform::scl::CXmlReader& reader,
+                                           const std::vector<std::string>*) { return reader.Next(); });
+            service.SetChildReader("C", [](platform::scl::CXmlReader& reader,
+                                           const std::vector<std::string>*) { return reader.Next(); });
+            const int loaded = service.LoadFromXmlFile();
+            CSCLService whole;
+            whole.SetXmlFileName((dir / "f.scd").string());
+            whole.SetStreamedElement("IED");
+            EXPECT_EQ(loaded, whole.LoadFromXmlFile());
+            EXPECT_EQ(service.GetErrorText(), whole.GetErrorText());
+            if (!loaded) {
+                EXPECT_FALSE(service.IsChildRead("A"));
+                continue;
+            }
+            EXPECT_TRUE(service.IsChildRead("A"));
+            EXPECT_TRUE(service.IsChildRead("B"));
+            EXPECT_FALSE(service.IsChildRead("C"));
+            const CtEleList children = service.GetRoot().GetChildEles();
+            ASSERT_EQ(children.size(), 4u);
+            EXPECT_EQ(children[1].GetAttrValByName("n"), "1");
+            EXPECT_EQ(children[3].GetAttrValByName("n"), "2");
+            for (const CtBase& child : children)
+                EXPECT_TRUE(child.GetChildEles().empty()) << child.GetEleName();
+            EXPECT_EQ(whole.GetRoot().GetChildEles()[1].GetChildEles().size(), 1u);
+        }
+        if (inFirst.empty() && inSecond.empty()) {
+            EXPECT_EQ(seen, (std::vector<std::string>{"1/I&1", "1/I&1"}));
+        }
+    }
+}
+
+// With a rule for the root's other children, or with a child reader (which leaves every other child
+// out, only judged by the reader's scan), what is left out of the skeleton is still judged as XML:
+// every fault, in a section left out (big enough to be checked in several runs), refuses the file
+// with the same text, line and column as when the section is kept; a well-formed file keeps only
+// the children's own tags, and says how much it left out.
 TEST(SclService, WhatTheSkeletonLeavesOutIsRefusedAsWhenKept) {
     static const platform::scl::CNameRule nothingBelow([](std::uint8_t, std::string_view) {
         return platform::scl::KeptChild{0, false};
@@ -1077,14 +1138,18 @@ TEST(SclService, WhatTheSkeletonLeavesOutIsRefusedAsWhenKept) {
                                  "</V></Substation><IED name=\"A\"/></SCL>\n";
         TempDir dir;
         WriteBytes(dir / "f.scd", text);
-        std::string errors[2];
-        bool refused[2] = {};
-        CSCLService::ReadCounts counts[2];
-        for (const int ruled : {0, 1}) {
+        std::string errors[3];
+        bool refused[3] = {};
+        CSCLService::ReadCounts counts[3];
+        for (const int ruled : {0, 1, 2}) {
             CSCLService service;
             service.SetXmlFileName((dir / "f.scd").string());
             service.SetStreamedElement("IED");
-            service.SetSkeletonRule(ruled ? &nothingBelow : nullptr);
+            service.SetSkeletonRule(ruled == 1 ? &nothingBelow : nullptr);
+            if (ruled == 2)
+                service.SetChildReader("Communication",
+                                       [](platform::scl::CXmlReader& reader,
+                                          const std::vector<std::string>*) { return reader.Next(); });
             const int loaded = service.LoadFromXmlFile();
             EXPECT_EQ(loaded, fault.empty() ? 1 : 0) << service.GetErrorText();
             errors[ruled] = service.GetErrorText();
@@ -1099,10 +1164,16 @@ TEST(SclService, WhatTheSkeletonLeavesOutIsRefusedAsWhenKept) {
         }
         EXPECT_EQ(errors[1], errors[0]);
         EXPECT_EQ(refused[1], refused[0]);
+        EXPECT_EQ(errors[2], errors[0]);
+        EXPECT_EQ(refused[2], refused[0]);
         if (fault.empty()) {
             EXPECT_GT(counts[1].leftOutBytes, 2 * padding.size());
             EXPECT_LT(counts[1].treeBytes, 200u);
             EXPECT_GE(counts[1].runBytes, counts[1].leftOutBytes);
+            // The reader's scan is the only judgement: nothing is parsed only to be judged.
+            EXPECT_EQ(counts[2].leftOutBytes, counts[1].leftOutBytes);
+            EXPECT_EQ(counts[2].treeBytes, counts[1].treeBytes);
+            EXPECT_EQ(counts[2].runBytes, 0u);
             EXPECT_EQ(counts[0].leftOutBytes, 0u);
             EXPECT_GT(counts[0].treeBytes, 2 * padding.size());
         }
