@@ -146,8 +146,10 @@ CScdTypeTables::Text CScdTypeTables::Add(std::string_view text, bool shared) {
 void CScdTypeTables::AddType(Kind kind, Text id, Text cdc) {
     if (types_[kind].size() >= UINT32_MAX - 1)
         throw std::bad_alloc();
+    // The id's hash while its text is at hand: the index compares hashes before texts.
     types_[kind].push_back({id, static_cast<std::uint32_t>(children_[kind].size()),
-                            static_cast<std::uint32_t>(types_[kind].size())});
+                            static_cast<std::uint32_t>(types_[kind].size()),
+                            static_cast<std::uint32_t>(LoweredHash(TextOf(id)))});
     if (kind == DOTypes)
         doTypes_.push_back({cdc, static_cast<std::uint32_t>(subObjects_.size())});
 }
@@ -285,18 +287,19 @@ void CScdTypeTables::Index() {
         for (std::size_t from = 0; from < types.size(); from += kBatch) {
             const std::size_t batch = std::min(kBatch, types.size() - from);
             for (std::size_t b = 0; b < batch; ++b) {
-                at[b] = LoweredHash(TextOf(types[from + b].id)) & mask;
+                at[b] = types[from + b].hash & mask;
                 __builtin_prefetch(&slots[at[b]]);
             }
             for (std::size_t b = 0; b < batch; ++b) {
-                const std::string_view id = TextOf(types[from + b].id);
+                const Type& type = types[from + b];
                 for (std::size_t s = at[b];; s = (s + 1) & mask) {
                     if (slots[s] == 0) {
                         slots[s] = static_cast<std::uint32_t>(from + b + 1);
                         break;
                     }
                     // The first of an id stays.
-                    if (EqualLowered(TextOf(types[slots[s] - 1].id), id))
+                    const Type& held = types[slots[s] - 1];
+                    if (held.hash == type.hash && EqualLowered(TextOf(held.id), TextOf(type.id)))
                         break;
                 }
             }
@@ -309,9 +312,10 @@ const CScdTypeTables::Type* CScdTypeTables::Find(Kind kind, std::string_view id)
     if (slots.empty())
         return nullptr;
     const std::size_t mask = slots.size() - 1;
-    for (std::size_t s = LoweredHash(id) & mask; slots[s] != 0; s = (s + 1) & mask) {
+    const auto hash = static_cast<std::uint32_t>(LoweredHash(id));
+    for (std::size_t s = hash & mask; slots[s] != 0; s = (s + 1) & mask) {
         const Type& type = types_[kind][slots[s] - 1];
-        if (EqualLowered(TextOf(type.id), id))
+        if (type.hash == hash && EqualLowered(TextOf(type.id), id))
             return &type;
     }
     return nullptr;

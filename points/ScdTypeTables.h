@@ -15,7 +15,6 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <ranges>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,14 +30,20 @@ public:
     struct Child {
         Text name, type, fc, bType;
     };
-    // A type: its id, where its children start among those of its kind, and its place among the
-    // types of its kind. (Files of a million empty types hold their entries only.)
+    // A type: its id, where its children start among those of its kind, its place among the types
+    // of its kind, and its id's hash. (Files of a million empty types hold their entries only.)
     struct Type {
         Text id;
         std::uint32_t first = 0, index = 0;
+        std::uint32_t hash = 0; // of the id, A-Z lower-cased
     };
     enum Kind : std::uint8_t { LNodeTypes, DOTypes, DATypes, kKinds };
-    using Children = std::ranges::subrange<std::deque<Child>::const_iterator>;
+    // Children in file order, for range-for.
+    struct Children {
+        std::deque<Child>::const_iterator from, to;
+        std::deque<Child>::const_iterator begin() const { return from; }
+        std::deque<Child>::const_iterator end() const { return to; }
+    };
 
     CScdTypeTables() { Clear(); }
     // Empties the tables.

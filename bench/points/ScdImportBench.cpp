@@ -196,16 +196,16 @@ int main(int argc, char** argv) {
     std::printf("most points held by the walks at once %ju\n",
                 static_cast<std::uintmax_t>(import.MostHeld()));
     const CSCDImport::ReadCounts& counts = import.LastReadCounts();
-    std::printf("read counts: file %ju, skeleton tree %ju, left out of it %ju, IED trees %ju (largest %ju), "
-                "runs judged %ju, checked %ju, points %ju, text bytes %ju\n",
-                static_cast<std::uintmax_t>(counts.fileBytes),
-                static_cast<std::uintmax_t>(counts.reader.treeBytes),
-                static_cast<std::uintmax_t>(counts.reader.leftOutBytes),
-                static_cast<std::uintmax_t>(counts.reader.partBytes),
-                static_cast<std::uintmax_t>(counts.reader.largestPartBytes),
-                static_cast<std::uintmax_t>(counts.reader.runBytes),
-                static_cast<std::uintmax_t>(counts.reader.checkedBytes),
-                static_cast<std::uintmax_t>(counts.points), static_cast<std::uintmax_t>(counts.textBytes));
+    std::printf(
+        "read counts: file %ju, skeleton tree %ju, left out of it %ju, IED trees %ju (largest %ju), "
+        "runs judged %ju, checked %ju, points %ju, text bytes %ju, type tables %ju\n",
+        static_cast<std::uintmax_t>(counts.fileBytes), static_cast<std::uintmax_t>(counts.reader.treeBytes),
+        static_cast<std::uintmax_t>(counts.reader.leftOutBytes),
+        static_cast<std::uintmax_t>(counts.reader.partBytes),
+        static_cast<std::uintmax_t>(counts.reader.largestPartBytes),
+        static_cast<std::uintmax_t>(counts.reader.runBytes),
+        static_cast<std::uintmax_t>(counts.reader.checkedBytes), static_cast<std::uintmax_t>(counts.points),
+        static_cast<std::uintmax_t>(counts.textBytes), static_cast<std::uintmax_t>(counts.typeBytes));
     if (dump.is_open()) {
         for (const CDevice& d : doc.m_devices)
             dump << "DEV\t" << d.m_nAddress << '\t' << d.m_strModelName << '\t' << d.m_strDescription << '\n';
