@@ -65,7 +65,6 @@ public:
     Children ChildrenOf(Kind kind, const Type& type) const;
     Children SubObjects(const Type& doType) const;
     std::string_view Cdc(const Type& doType) const { return TextOf(doTypes_[doType.index].cdc); }
-    std::size_t TypeCount(Kind kind) const { return types_[kind].size(); }
 
     // The bytes the tables hold (arena, entries and indexes, with their room).
     std::uint64_t HeldBytes() const;
