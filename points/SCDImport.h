@@ -115,6 +115,10 @@ public:
         // held at once (their texts, ends and tables).
         std::uint64_t largestMembers = 0;
         std::uint64_t memberBytes = 0;
+        // The most bytes the records of the IEDs being walked (what the walk reads of each, in place
+        // of its tree) held at once, and the most one record held.
+        std::uint64_t recordBytes = 0;
+        std::uint64_t largestRecordBytes = 0;
     };
     const ReadCounts& LastReadCounts() const { return readCounts_; }
 
