@@ -275,9 +275,8 @@ struct CSCDImport::IedResult {
 class CSCDImport::IedWalker {
 public:
     explicit IedWalker(Shared& shared)
-        : shared_(shared), budget_(shared.limits), typed_([&shared](std::string_view lnType) {
-              return static_cast<bool>(FindIn(shared.lnodeTypes, lnType));
-          }) {
+        : shared_(shared), budget_(shared.limits),
+          typed_([this](std::string_view lnType) { return Typed(lnType); }) {
         budget_.SetBrake(&shared.brake);
     }
     // The record of the IED to be walked next and its data-set members, read from its bytes (the
@@ -310,6 +309,17 @@ private:
     void CountMemberBytes();
     // Tells the shared counts what the record holds now.
     void CountRecordBytes();
+    // Whether the file defines the node type lnType, as ReadLN looks it up; told once a thread.
+    bool Typed(std::string_view lnType) {
+        typedKey_.assign(lnType);
+        for (char& ch : typedKey_)
+            if (ch >= 'A' && ch <= 'Z')
+                ch = static_cast<char>(ch - 'A' + 'a');
+        const auto [it, added] = typedKnown_.try_emplace(typedKey_, false);
+        if (added)
+            it->second = static_cast<bool>(FindIn(shared_.lnodeTypes, lnType));
+        return it->second;
+    }
     void ReadLN();
     // Whether the leaf makes a point of the node being read (its reference in reference_).
     bool Takes(const Leaf& leaf);
@@ -331,9 +341,11 @@ private:
     std::unordered_set<const TypeLeaves*> used_;
     std::string key_;
     std::string member_;
-    std::string rest_;              // a point's path below its DOI
-    std::string reference_;         // the reference of the leaf last looked at
-    CIedRecord::TypeTest typed_;    // the node types whose DOIs the walk reads
+    std::string rest_;           // a point's path below its DOI
+    std::string reference_;      // the reference of the leaf last looked at
+    CIedRecord::TypeTest typed_; // the node types whose DOIs the walk reads
+    std::unordered_map<std::string, bool> typedKnown_;
+    std::string typedKey_;
     CIedRecord record_;             // of the IED to be walked
     std::uint64_t recordBytes_ = 0; // what CountRecordBytes told last
     std::vector<ScdPointRecord> records_;

@@ -1089,9 +1089,19 @@ std::string AttributeText(std::string_view raw, bool expand) {
 // Whether raw is handed out as written: nothing to expand, no blank to change, and in a GBK-family
 // file nothing to convert.
 bool AsWritten(std::string_view raw, bool gbk) {
+    // 1: changed in every file, 2: converted in GBK-family files.
+    static constexpr struct Table {
+        std::uint8_t changed[256] = {};
+        constexpr Table() {
+            for (const unsigned char c : {'&', '\t', '\n', '\r'})
+                changed[c] = 1;
+            for (int c = 0x80; c < 0x100; ++c)
+                changed[c] = 2;
+        }
+    } kTable;
+    const std::uint8_t mask = gbk ? 3 : 1;
     for (const char c : raw)
-        if (c == '&' || c == '\t' || c == '\n' || c == '\r' ||
-            (gbk && (static_cast<unsigned char>(c) & 0x80)))
+        if (kTable.changed[static_cast<unsigned char>(c)] & mask)
             return false;
     return true;
 }
