@@ -27,37 +27,32 @@ enum class Kind : std::uint8_t {
     SettingControl
 };
 
-Kind KindOf(std::string_view local) {
-    switch (local.size()) {
-    case 2:
-        return local == "LN" ? Kind::Ln : Kind::Other;
-    case 3:
-        if (local == "LN0")
-            return Kind::Ln0;
-        if (local == "DOI")
-            return Kind::Doi;
-        if (local == "SDI")
-            return Kind::Sdi;
-        if (local == "DAI")
-            return Kind::Dai;
-        return local == "Val" ? Kind::Val : Kind::Other;
-    case 4:
-        return local == "FCDA" ? Kind::Fcda : Kind::Other;
-    case 7:
-        return local == "LDevice" ? Kind::LDevice : Kind::Other;
-    case 11:
-        return local == "AccessPoint" ? Kind::AccessPoint : Kind::Other;
-    case 14:
-        return local == "SettingControl" ? Kind::SettingControl : Kind::Other;
+// The kind of an element by its name: its part after the last ':', as the tree's finds compare it.
+Kind KindOf(std::string_view name) {
+    const auto is = [name](std::string_view local) {
+        return name.size() >= local.size() && name.substr(name.size() - local.size()) == local &&
+               (name.size() == local.size() || name[name.size() - local.size() - 1] == ':');
+    };
+    if (name.empty())
+        return Kind::Other;
+    switch (name.back()) {
+    case 'N':
+        return is("LN") ? Kind::Ln : Kind::Other;
+    case '0':
+        return is("LN0") ? Kind::Ln0 : Kind::Other;
+    case 'I':
+        return is("DOI") ? Kind::Doi : is("SDI") ? Kind::Sdi : is("DAI") ? Kind::Dai : Kind::Other;
+    case 'l':
+        return is("Val") ? Kind::Val : is("SettingControl") ? Kind::SettingControl : Kind::Other;
+    case 'A':
+        return is("FCDA") ? Kind::Fcda : Kind::Other;
+    case 'e':
+        return is("LDevice") ? Kind::LDevice : Kind::Other;
+    case 't':
+        return is("AccessPoint") ? Kind::AccessPoint : Kind::Other;
     default:
         return Kind::Other;
     }
-}
-
-// An element's name without its namespace prefix: after the last ':', as the tree's finds compare it.
-std::string_view Local(std::string_view name) {
-    const std::size_t colon = name.rfind(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
 char Lowered(char c) {
@@ -179,8 +174,10 @@ public:
         members_.Clear();
     }
 
-    // An element starts (the IED first); true when it is the Val whose text the record holds.
-    template <class Attributes> bool Start(Kind kind, Attributes& attributes) {
+    // An element starts (the IED first); true when it is the Val whose text the record holds. An
+    // empty one (written "<.../>") has ended with it.
+    template <class Attributes> bool Start(Kind kind, Attributes& attributes, bool empty) {
+        empty_ = empty;
         if (kind == Kind::Fcda) {
             std::string_view a[std::size(kFcdaAttrs)];
             attributes.Get(kFcdaAttrs, std::size(kFcdaAttrs), a);
@@ -288,8 +285,9 @@ public:
                 break;
             parent.flags |= kValSeen;
             value_.clear();
+            // (An empty Val's text is empty: nothing is held.)
             Push(parent.state == State::DuDai ? State::DuVal : State::CtlModelVal, parent.index);
-            return true;
+            return !empty;
         default:
             break;
         }
@@ -337,8 +335,10 @@ private:
         std::uint32_t index; // of the record's device, node or instance
         std::uint32_t last;  // the child LN, DOI or SDI added last
     };
+    // The element started opens (an empty one has ended already).
     void Push(State state, std::uint32_t index = kNoElement) {
-        open_.push_back({state, 0, index, kNoElement});
+        if (!empty_)
+            open_.push_back({state, 0, index, kNoElement});
     }
 
     template <class Attributes> std::uint32_t AddNode(Attributes& attributes) {
@@ -363,6 +363,7 @@ private:
     platform::scl::CDataSetMembers& members_;
     const TypeTest& typed_;
     bool typedNode_ = false;
+    bool empty_ = false; // the element starting is empty
     std::vector<Open> open_;
     std::string member_, value_;
 };
@@ -375,21 +376,13 @@ CXmlReader::Event CIedRecord::Read(CXmlReader& reader, platform::scl::CDataSetMe
     Event event = reader.Next(); // the IED's start tag
     if (event != Event::Start)
         return event;
-    build.Start(Kind::Other, attributes);
-    if (reader.IsEmpty())
-        build.End();
+    build.Start(Kind::Other, attributes, reader.IsEmpty());
     for (;;) {
         event = reader.Next();
         switch (event) {
         case Event::Start:
-            if (build.Start(KindOf(Local(reader.Name())), attributes)) {
-                if (reader.IsEmpty())
-                    build.End();
-                else
-                    reader.SetTextReported(true); // the texts of the Val the record holds
-            } else if (reader.IsEmpty()) {
-                build.End();
-            }
+            if (build.Start(KindOf(reader.Name()), attributes, reader.IsEmpty()))
+                reader.SetTextReported(true); // the texts of the Val the record holds
             break;
         case Event::End:
             if (build.End())
@@ -415,7 +408,7 @@ void CIedRecord::Read(const CtBase& ied, platform::scl::CDataSetMembers& members
     };
     std::vector<Level> levels;
     attributes.element = ied;
-    build.Start(Kind::Other, attributes);
+    build.Start(Kind::Other, attributes, false);
     levels.push_back({ied.GetChildEles()});
     while (!levels.empty()) {
         Level& level = levels.back();
@@ -426,7 +419,7 @@ void CIedRecord::Read(const CtBase& ied, platform::scl::CDataSetMembers& members
         }
         const CtBase element = level.children[level.next++];
         attributes.element = element;
-        if (build.Start(KindOf(Local(element.GetEleName())), attributes))
+        if (build.Start(KindOf(element.GetEleName()), attributes, false))
             build.Value() = element.GetValue();
         levels.push_back({element.GetChildEles()});
     }
