@@ -538,7 +538,8 @@ std::uint32_t CRecordLookup::Find(const CIedRecord& record, std::uint32_t first,
 
 void CRecordLookup::Clear() {
     sorted_.clear();
-    ranges_.clear();
+    if (!ranges_.empty()) // (a map cleared empties all its buckets, however many)
+        ranges_.clear();
     lastFirst_ = kNoElement;
 }
 
