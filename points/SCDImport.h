@@ -97,9 +97,10 @@ public:
     std::uint64_t MostHeld() const { return mostHeld_; }
 
     // What the import never reads of a file (the substation, most of the communication, privates,
-    // unused types, what an IED holds beyond its points) is left out of the parsed trees: on by
-    // default. Off, everything is parsed as written, as a reference that tests hold the default
-    // against.
+    // unused types, what an IED holds beyond its points) is left out of what it holds: the
+    // skeleton's tree, and each IED read from its bytes into a record of what the walk reads,
+    // without a tree. On by default. Off, everything is parsed as written into trees (the IEDs'
+    // records read from them), as a reference that tests hold the default against.
     void SetUnreadLeftOut(bool on) { unreadLeftOut_ = on; }
     // What the last LoadSCDFile read, for bounds of its memory and work by counts: the reader's
     // counts (see CSCLService::ReadCounts), the file's size, the points read and the bytes of
