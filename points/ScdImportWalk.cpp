@@ -318,19 +318,23 @@ void CSCDImport::IedWalker::BuildPoint(const Leaf& leaf) {
 
     // The DOI of the data object, searched with the rest of the path: sub-data-objects first,
     // then the attribute path.
-    std::string desc, ctlModel;
+    // (Texts of the walker's own, whose room is kept from point to point.)
+    std::string& desc = desc_;
+    std::string& ctlModel = ctlModel_;
+    desc.clear();
+    ctlModel.clear();
     if (const std::uint32_t doi = ln_.Doi(topDo); doi != kNoElement) {
         std::string_view rest = attrPath;
         if (!sdoName.empty()) {
             rest_.assign(sdoName).append("$").append(attrPath);
             rest = rest_;
         }
-        desc = DescriptionOf(doi, rest);
+        desc.assign(DescriptionOf(doi, rest));
         if (pointClass == 13)
-            ctlModel = record_.Text(record_.InstanceAt(doi).ctlModel);
+            ctlModel.assign(record_.Text(record_.InstanceAt(doi).ctlModel));
     }
     if (desc.empty()) {
-        desc = reference;
+        desc.assign(reference);
     } else {
         static const struct {
             const char* tail;
@@ -338,7 +342,7 @@ void CSCDImport::IedWalker::BuildPoint(const Leaf& leaf) {
         } phases[] = {{"phsA", "A相"}, {"phsB", "B相"}, {"phsC", "C相"}, {"neut", "零序"}};
         for (const auto& ph : phases)
             if (EndsWith(attrPath, ph.tail)) {
-                desc = ph.text + desc;
+                desc.insert(0, ph.text);
                 break;
             }
         if (attrPath.size() >= 10) {
@@ -423,9 +427,9 @@ void CSCDImport::IedWalker::AsGbkHolds(std::string& desc, const std::function<st
     desc = back_;
 }
 
-std::string CSCDImport::IedWalker::DescriptionOf(std::uint32_t instance, std::string_view path) {
+std::string_view CSCDImport::IedWalker::DescriptionOf(std::uint32_t instance, std::string_view path) {
     const CIedRecord::Instance& element = record_.InstanceAt(instance);
-    std::string text;
+    std::string_view text;
     if (shared_.descFromDu)
         text = record_.Text(element.dU);
     if (!path.empty()) {
@@ -434,9 +438,9 @@ std::string CSCDImport::IedWalker::DescriptionOf(std::uint32_t instance, std::st
         const std::string_view rest =
             cut == std::string_view::npos ? std::string_view() : path.substr(cut + 1);
         if (const std::uint32_t sdi = ln_.Sdi(instance, head); sdi != kNoElement) {
-            std::string inner = DescriptionOf(sdi, rest);
+            const std::string_view inner = DescriptionOf(sdi, rest);
             if (!inner.empty())
-                text = std::move(inner);
+                text = inner;
         }
     }
     if (text.empty())

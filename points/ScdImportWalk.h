@@ -324,7 +324,8 @@ private:
     // Whether the leaf makes a point of the node being read (its reference in reference_).
     bool Takes(const Leaf& leaf);
     void BuildPoint(const Leaf& leaf);
-    std::string DescriptionOf(std::uint32_t instance, std::string_view path);
+    // A text of the record (valid while the record is).
+    std::string_view DescriptionOf(std::uint32_t instance, std::string_view path);
     // A description as the cache file holds it: a character GBK cannot hold becomes '?'. Counted,
     // and the first named by what describes (where).
     void AsGbkHolds(std::string& desc, const std::function<std::string()>& where);
@@ -350,6 +351,7 @@ private:
     std::uint64_t recordBytes_ = 0; // what CountRecordBytes told last
     std::vector<ScdPointRecord> records_;
     static constexpr std::size_t kKeptRecords = 4096;
+    std::string desc_, ctlModel_;   // of the point being built
     std::string gbk_, back_;        // a description's round trip through GBK
     std::uint64_t memberBytes_ = 0; // what CountMemberBytes told last
     // The room an index of members keeps for the next IED; more is let go after the walk.
