@@ -146,15 +146,16 @@ constexpr std::size_t kAheadPerThread = 32;
 constexpr std::size_t kWaitingCacheBytes = 2u << 20;
 
 // The parsed tree of an IED takes about a hundred bytes an element: eight elements weigh as much as
-// a point being walked. Only an IED of at least kWeighedTreeBytes is weighed (a smaller one's tree
-// is small beside what the threads may hold).
+// a point being walked; of a record of what the walk reads, 512 bytes. Only a tree or a record of
+// at least kWeighedBytes is weighed (a smaller one is small beside what the threads may hold).
 constexpr std::uint64_t kElementsPerHeldPoint = 8;
-constexpr std::size_t kWeighedTreeBytes = std::size_t{256} << 10;
+constexpr std::uint64_t kRecordBytesPerHeldPoint = 512;
+constexpr std::size_t kWeighedBytes = std::size_t{256} << 10;
 
 // An IED of at least this many points gives the pages its walk held back to the system once its
 // device model is built (a small IED's pages are used again by the next IED on the same thread).
 constexpr std::size_t kTrimAfterPoints = 16384;
-constexpr std::size_t kTrimAfterTreeBytes = std::size_t{4} << 20;
+constexpr std::size_t kTrimAfterReadBytes = std::size_t{4} << 20;
 
 // The threads that walk a file's IEDs: as many as asked, or every core the process may run on up
 // to eight; one for a file of one IED (walked on the calling thread).
@@ -271,13 +272,11 @@ struct CSCDImport::IedSource {
 
 // What one thread needs to parse and walk IEDs.
 struct CSCDImport::WalkState {
-    WalkState(Shared& shared, const IedSource& ieds)
-        : walker(shared), brake(shared.brake), source(ieds), readRule(shared.readRule) {}
+    WalkState(Shared& shared, const IedSource& ieds) : walker(shared), brake(shared.brake), source(ieds) {}
     IedWalker walker;
     platform::scl::CWalkBrake& brake;
     const IedSource& source;
     platform::CSCLService::CPart part;
-    const CIedReadRule& readRule;
 };
 
 std::unique_ptr<CSCDImport::IedResult> CSCDImport::WalkIed(WalkState& state, std::size_t i) const {
@@ -291,7 +290,7 @@ std::unique_ptr<CSCDImport::IedResult> CSCDImport::WalkIed(WalkState& state, std
         std::uint64_t order;
         bool severalThreads;
         std::size_t points = 0;
-        std::size_t treeBytes = 0;
+        std::size_t readBytes = 0;
         ~Holding() {
             brake.End(order);
 #ifdef __GLIBC__
@@ -299,7 +298,7 @@ std::unique_ptr<CSCDImport::IedResult> CSCDImport::WalkIed(WalkState& state, std
             // points and tree were freed from for that thread alone: after an IED of many points or
             // a big tree, eight threads would keep eight such IEDs' worth. Their free pages go back
             // to the system (a lone thread uses them again for the next IED).
-            if (severalThreads && (points >= kTrimAfterPoints || treeBytes >= kTrimAfterTreeBytes))
+            if (severalThreads && (points >= kTrimAfterPoints || readBytes >= kTrimAfterReadBytes))
                 malloc_trim(0);
 #endif
         }
@@ -308,46 +307,53 @@ std::unique_ptr<CSCDImport::IedResult> CSCDImport::WalkIed(WalkState& state, std
     try {
         std::string error;
         const std::size_t kept = source.inDocument.size();
-        // The tree of a big IED counts among what the walks hold before it is parsed, so that
-        // the threads do not parse several huge IEDs at once.
+        // The tree of a big IED counts among what the walks hold before it is parsed, so that the
+        // threads do not parse several huge IEDs at once.
         const auto weighTree = [&state, &holding, i](std::string_view bytes) {
-            holding.treeBytes = bytes.size();
-            return bytes.size() < kWeighedTreeBytes ||
+            holding.readBytes = bytes.size();
+            return bytes.size() < kWeighedBytes ||
                    state.brake.Reserve(
                        i + 1, static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '<')) /
                                   kElementsPerHeldPoint);
         };
-        // What the walk does not read of a big IED is left out of its tree; a small one's tree is
-        // small whatever it holds, and is parsed without looking through its bytes once more.
+        const auto seen = [&holding](std::string_view bytes) {
+            holding.readBytes = bytes.size();
+            return true;
+        };
         const int streamed = static_cast<int>(i - kept);
-        const platform::scl::CKeepRule* keep =
-            !unreadLeftOut_ || i < kept ||
-                    source.scl->GetStreamedBytes(streamed) < platform::scl::kFilteredElementBytes
-                ? nullptr
-                : &state.readRule;
-        // The data-set members of a big IED are read from its bytes as they are judged, and its
-        // FCDAs left out of its tree with the rest.
-        state.walker.ForgetReadMembers();
-        const platform::CSCLService::ElementReader readMembers =
-            keep ? platform::CSCLService::ElementReader([&state](platform::scl::CXmlReader& reader) {
-                return state.walker.ReadMembers(reader);
-            })
-                 : platform::CSCLService::ElementReader();
-        const CtBase ied =
-            i < kept ? source.inDocument[i]
-                     : source.scl->ParseStreamed(streamed, state.part, error, weighTree, keep, readMembers);
-        if (!ied) {
-            result->parsed = false;
-            return result;
+        IedWalker& walker = state.walker;
+        if (i < kept) {
+            walker.ReadRecord(source.inDocument[i]);
+        } else if (!unreadLeftOut_) {
+            // Everything parsed as written, into a tree the record is read from.
+            const CtBase ied = source.scl->ParseStreamed(streamed, state.part, error, weighTree);
+            if (!ied) {
+                result->parsed = false;
+                return result;
+            }
+            walker.ReadRecord(ied);
+        } else {
+            // The record is read in the scan that judges the IED's bytes: no tree is made.
+            if (!source.scl->ReadStreamed(
+                    streamed, state.part, error, seen,
+                    [&walker](platform::scl::CXmlReader& reader) { return walker.ReadRecord(reader); })) {
+                result->parsed = false;
+                return result;
+            }
+            // A big record counts among what the walks hold before its points are made.
+            if (walker.RecordBytes() >= kWeighedBytes &&
+                !state.brake.Reserve(i + 1, walker.RecordBytes() / kRecordBytesPerHeldPoint)) {
+                result->parsed = false;
+                return result;
+            }
         }
-        name = ied.GetAttrValByName("name");
-        state.walker.Walk(ied, *result, i + 1);
+        name = walker.IedName();
+        walker.Walk(*result, i + 1);
         // The points read, kept in the information model or not.
         holding.points = result->pointCount;
         if (result->failure.empty()) {
             // An IED whose points need more groups than the numbers hold refuses the file: a group
             // numbered 255 or above would clash with the special indications or be out of range.
-            IedWalker& walker = state.walker;
             CDeviceTemplate model = walker.KeepsPoints() ? BuildDeviceModel(*result->model)
                                                          : BuildDeviceModel(*result->model, walker.Records());
             walker.LetRecordsGo();
@@ -491,6 +497,8 @@ int CSCDImport::ReadSCDIEDs(CConfigDoc& doc) {
         nodesWalked_ = charge.budget.NodesCounted();
         mostHeld_ = shared.brake.MostHeld();
         readCounts_.memberBytes = shared.mostMemberBytes.load();
+        readCounts_.recordBytes = shared.mostRecordBytes.load();
+        readCounts_.largestRecordBytes = shared.largestRecordBytes.load();
         walks.Release(std::move(result));
         if (!refusal.empty()) {
             // The file is refused whole and the project keeps what it had.

@@ -98,10 +98,11 @@ public:
     std::uint64_t MostHeld() const { return mostHeld_; }
 
     // What the import never reads of a file (the substation, most of the communication, privates,
-    // what an IED holds beyond its points) is left out of the parsed trees, only judged, and the
-    // templates' types are read from their bytes into the type tables: on by default. Off,
-    // everything is parsed as written (the tables filled from the tree), as a reference that tests
-    // hold the default against.
+    // what an IED holds beyond its points) is left out of what it holds: the skeleton keeps only
+    // the root's children's own tags, the templates' types are read from their bytes into the type
+    // tables, and each IED is read from its bytes into a record of what the walk reads, without a
+    // tree. On by default. Off, everything is parsed as written into trees (the tables and the IEDs'
+    // records read from them), as a reference that tests hold the default against.
     void SetUnreadLeftOut(bool on) { unreadLeftOut_ = on; }
     // What the last LoadSCDFile read, for bounds of its memory and work by counts: the reader's
     // counts (see CSCLService::ReadCounts), the file's size, the points read and the bytes of
@@ -119,6 +120,10 @@ public:
         std::uint64_t memberBytes = 0;
         // The bytes the tables of the file's data types hold (their texts, entries and indexes).
         std::uint64_t typeBytes = 0;
+        // The most bytes the records of the IEDs being walked (what the walk reads of each, in place
+        // of its tree) held at once, and the most one record held.
+        std::uint64_t recordBytes = 0;
+        std::uint64_t largestRecordBytes = 0;
     };
     const ReadCounts& LastReadCounts() const { return readCounts_; }
 

@@ -102,175 +102,86 @@ void CSCDImport::Shared::WalkDAType(Budget& budget, bool rdre, const std::string
     }
 }
 
-void CSCDImport::IedWalker::FindElements(const CtBase& ied) {
-    fcdas_.clear();
-    aps_.clear();
-    const CtEleList children = ied.GetChildEles();
-    // The members read from the bytes already: their FCDAs, in the tree only as paths, are not looked for.
-    const bool fcdas = !membersRead_;
-    for (const CtBase& c : children) {
-        // In document order: the child, then what lies below it.
-        if (fcdas && c.IsNamed("FCDA"))
-            fcdas_.push_back(c);
-        if (c.IsNamed("AccessPoint")) {
-            if (lds_.size() <= aps_.size())
-                lds_.emplace_back();
-            CtEleList& lds = lds_[aps_.size()];
-            lds.clear();
-            aps_.push_back(c);
-            static constexpr std::string_view kNames[] = {"FCDA", "LDevice"};
-            CtEleList* const lists[] = {&fcdas_, &lds};
-            if (fcdas)
-                c.FindEleListsByName(kNames, lists, 2, true);
-            else
-                c.FindEleListsByName(kNames + 1, lists + 1, 1, true);
-        } else if (fcdas) {
-            c.FindEleListByID(EleID::FCDA, fcdas_, true);
-        }
-    }
+platform::scl::CXmlReader::Event CSCDImport::IedWalker::ReadRecord(platform::scl::CXmlReader& reader) {
+    const platform::scl::CXmlReader::Event last = record_.Read(reader, dataSet_, typed_);
+    CountRecordBytes();
+    return last;
+}
+
+void CSCDImport::IedWalker::ReadRecord(const CtBase& ied) {
+    record_.Read(ied, dataSet_, typed_);
+    CountRecordBytes();
+}
+
+void CSCDImport::IedWalker::CollectMembers(IedResult& result) {
+    // Data-set members ("ldInst/prefix lnClass lnInst$fc$doName$daName", dots turned into "$"),
+    // read with the record.
+    result.memberCount = dataSet_.Size();
+    dataSet_.Index();
+    CountMemberBytes();
 }
 
 namespace {
 
-constexpr std::string_view kFcdaAttrs[] = {"ldInst", "prefix", "lnClass", "lnInst", "fc", "doName", "daName"};
-
-// A data-set member from the FCDA's attributes (in the order of kFcdaAttrs):
-// "ldInst/prefix lnClass lnInst$fc$doName$daName", dots turned into "$".
-void MemberOf(const std::string_view* a, std::string& member) {
-    // The data object and attribute names with their dots as "$".
-    const auto appendPath = [&member](std::string_view path) {
-        const std::size_t from = member.size();
-        member += path;
-        std::replace(member.begin() + static_cast<std::ptrdiff_t>(from), member.end(), '.', '$');
-    };
-    member.clear();
-    member += a[0];
-    member += '/';
-    member += a[1];
-    member += a[2];
-    member += a[3];
-    member += '$';
-    member += a[4];
-    member += '$';
-    appendPath(a[5]);
-    member += '$';
-    appendPath(a[6]);
+void CountMost(std::atomic<std::uint64_t>& most, std::uint64_t value) {
+    std::uint64_t seen = most.load();
+    while (value > seen && !most.compare_exchange_weak(seen, value)) {
+    }
 }
 
 } // namespace
 
-platform::scl::CXmlReader::Event CSCDImport::IedWalker::ReadMembers(platform::scl::CXmlReader& reader) {
-    using Event = platform::scl::CXmlReader::Event;
-    dataSet_.Clear();
-    membersRead_ = false;
-    std::string texts[std::size(kFcdaAttrs)];
-    std::string_view a[std::size(kFcdaAttrs)];
-    Event event = reader.Next(); // the IED's start tag
-    if (event != Event::Start)
-        return event;
-    for (;;) {
-        event = reader.Next();
-        if (event == Event::Done || event == Event::Fault)
-            break;
-        if (event != Event::Start)
-            continue;
-        // Every FCDA below the IED in file order, as the tree lists them.
-        const std::string_view name = reader.Name();
-        const std::size_t colon = name.rfind(':');
-        if ((colon == std::string_view::npos ? name : name.substr(colon + 1)) != "FCDA")
-            continue;
-        // The tag's attributes are passed once, each matched to its place by its length and first
-        // byte before its full name; the first of a name counts, as with reader.Attribute.
-        const platform::scl::XmlAttribute* found[std::size(kFcdaAttrs)] = {};
-        for (const platform::scl::XmlAttribute& attribute : reader.Attributes()) {
-            const std::string_view attrName = attribute.name;
-            for (std::size_t i = 0; i < std::size(kFcdaAttrs); ++i) {
-                if (attrName.size() == kFcdaAttrs[i].size() && attrName[0] == kFcdaAttrs[i][0] &&
-                    attrName == kFcdaAttrs[i]) {
-                    if (!found[i])
-                        found[i] = &attribute;
-                    break;
-                }
-            }
-        }
-        for (std::size_t i = 0; i < std::size(kFcdaAttrs); ++i) {
-            texts[i] = found[i] ? reader.Value(*found[i]) : std::string();
-            a[i] = texts[i];
-        }
-        MemberOf(a, member_);
-        dataSet_.Add(member_);
-    }
-    membersRead_ = event == Event::Done;
-    return event;
-}
-
-void CSCDImport::IedWalker::CollectMembers(IedResult& result) {
-    // Data-set members: "ldInst/prefix lnClass lnInst$fc$doName$daName", dots turned into "$";
-    // those read from the IED's bytes are in the index already.
-    if (!membersRead_) {
-        dataSet_.Clear();
-        std::string_view a[std::size(kFcdaAttrs)];
-        std::string texts[std::size(kFcdaAttrs)];
-        for (const CtBase& f : fcdas_) {
-            f.GetAttrViews(kFcdaAttrs, a, texts, std::size(kFcdaAttrs));
-            MemberOf(a, member_);
-            dataSet_.Add(member_);
-        }
-    }
-    membersRead_ = false;
-    result.memberCount = dataSet_.Size();
-    dataSet_.Index();
-    CountMemberBytes();
+void CSCDImport::IedWalker::CountRecordBytes() {
+    const std::uint64_t now = record_.HeldBytes();
+    const std::uint64_t held = shared_.recordBytes.fetch_add(now - recordBytes_) + (now - recordBytes_);
+    recordBytes_ = now;
+    CountMost(shared_.mostRecordBytes, held);
+    CountMost(shared_.largestRecordBytes, now);
 }
 
 void CSCDImport::IedWalker::CountMemberBytes() {
     const std::uint64_t now = dataSet_.HeldBytes();
     const std::uint64_t held = shared_.memberBytes.fetch_add(now - memberBytes_) + (now - memberBytes_);
     memberBytes_ = now;
-    std::uint64_t most = shared_.mostMemberBytes.load();
-    while (held > most && !shared_.mostMemberBytes.compare_exchange_weak(most, held)) {
-    }
+    CountMost(shared_.mostMemberBytes, held);
 }
 
-void CSCDImport::IedWalker::Walk(const CtBase& ied, IedResult& result, std::uint64_t order) {
+void CSCDImport::IedWalker::Walk(IedResult& result, std::uint64_t order) {
     result_ = &result;
     records_.clear();
     budget_.SetOrder(order);
     budget_.StartFile();
     used_.clear();
-    FindElements(ied);
     CollectMembers(result);
+    const CIedRecord& ied = record_;
 
     result.model = std::make_unique<CInfoModel>();
     model_ = result.model.get();
-    model_->m_strName = ied.GetAttrValByName("name");
+    model_->m_strName = ied.Ied(CIedRecord::Name);
     budget_.StartIed(model_->m_strName);
-    model_->m_strDesc = ied.GetAttrValByName("desc");
+    model_->m_strDesc = ied.Ied(CIedRecord::Desc);
     AsGbkHolds(model_->m_strDesc, [this] { return "装置(" + model_->m_strName + ")的描述"; });
-    model_->m_strManufacturer = ied.GetAttrValByName("manufacturer");
-    model_->m_strType = ied.GetAttrValByName("type");
-    model_->m_strConfigVersion = ied.GetAttrValByName("configVersion");
+    model_->m_strManufacturer = ied.Ied(CIedRecord::Manufacturer);
+    model_->m_strType = ied.Ied(CIedRecord::Type);
+    model_->m_strConfigVersion = ied.Ied(CIedRecord::ConfigVersion);
     if (model_->m_strType.empty())
         model_->m_strType = model_->m_strName;
 
-    for (std::size_t a = 0; a < aps_.size(); ++a) {
-        const std::string key = aps_[a].GetAttrValByName("name") + "+" + model_->m_strName;
-        if (!shared_.goose && !shared_.accessPoints.count(key))
+    for (const CIedRecord::AccessPoint& ap : ied.AccessPoints()) {
+        key_.assign(ied.Text(ap.name)).append("+").append(model_->m_strName);
+        if (!shared_.goose && !shared_.accessPoints.count(key_))
             continue;
-        for (const CtBase& ld : lds_[a]) {
-            const std::string ldInst = ld.GetAttrValByName("inst");
-            CtEleList lns;
-            if (const CtBase ln0 = ld.FindOneEleByID(EleID::LN0, false))
-                lns.push_back(ln0);
-            ld.FindEleListByID(EleID::LN, lns, false);
-            for (const CtBase& e : lns) {
-                ln_.Start(e, ldInst);
+        for (std::uint32_t d = ap.firstDevice; d < ap.endDevice && !budget_.Failed(); ++d) {
+            const CIedRecord::Device& ld = ied.DeviceAt(d);
+            const std::string_view ldInst = ied.Text(ld.inst);
+            // The LN0 first, then the LNs in file order.
+            for (std::uint32_t n = ld.ln0 != kNoElement ? ld.ln0 : ld.firstLn; n != kNoElement;
+                 n = n == ld.ln0 ? ld.firstLn : ied.NodeAt(n).next) {
+                ln_.Start(ied, n, ldInst);
                 ReadLN();
                 if (budget_.Failed())
                     break;
             }
-            if (budget_.Failed())
-                break;
         }
         if (budget_.Failed())
             break;
@@ -288,24 +199,24 @@ void CSCDImport::IedWalker::Walk(const CtBase& ied, IedResult& result, std::uint
     }
     model_ = nullptr;
     result_ = nullptr;
-    // The members of a big IED are not held on as room for the next.
+    // The members and the record of a big IED are not held on as room for the next.
     if (dataSet_.HeldBytes() > kKeptMemberBytes) {
         dataSet_ = CDataSetIndex();
         CountMemberBytes();
     }
+    record_.LetBigRoomGo();
+    CountRecordBytes();
 }
 
 void CSCDImport::IedWalker::ReadLN() {
     LnContext& ln = ln_;
-    static constexpr std::string_view kLnAttrs[] = {"lnType", "lnClass", "prefix", "inst"};
-    std::string a[std::size(kLnAttrs)];
-    ln.ln.GetAttrVals(kLnAttrs, a, std::size(kLnAttrs));
-    const std::string& lnType = a[0];
+    const CIedRecord::Node& node = record_.NodeAt(ln.node);
+    const std::string_view lnType = record_.Text(node.lnType);
     if (lnType.empty())
         return;
-    ln.lnClass = std::move(a[1]);
-    ln.prefix = std::move(a[2]);
-    ln.inst = std::move(a[3]);
+    ln.lnClass.assign(record_.Text(node.lnClass));
+    ln.prefix.assign(record_.Text(node.prefix));
+    ln.inst.assign(record_.Text(node.inst));
     ln.name.assign(ln.prefix).append(ln.lnClass).append(ln.inst);
     ln.reference.assign(ln.ldInst).append("/").append(ln.name).append("$");
     dataSetStart_ = dataSet_.Start(ln.reference);
@@ -313,7 +224,7 @@ void CSCDImport::IedWalker::ReadLN() {
         ln.rdre = true;
         model_->m_bRecorder = 1;
     }
-    if (platform::EqualsNoCase(ln.lnClass, "LLN0") && ln.ln.FindOneEleByID(EleID::SettingControl, false)) {
+    if (platform::EqualsNoCase(ln.lnClass, "LLN0") && node.settingControl) {
         struct {
             const char* da;
             const char* desc;
@@ -408,19 +319,23 @@ void CSCDImport::IedWalker::BuildPoint(const Leaf& leaf) {
 
     // The DOI of the data object, searched with the rest of the path: sub-data-objects first,
     // then the attribute path.
-    std::string desc, ctlModel;
-    if (const CtBase doi = ln_.Doi(topDo)) {
+    // (Texts of the walker's own, whose room is kept from point to point.)
+    std::string& desc = desc_;
+    std::string& ctlModel = ctlModel_;
+    desc.clear();
+    ctlModel.clear();
+    if (const std::uint32_t doi = ln_.Doi(topDo); doi != kNoElement) {
         std::string_view rest = attrPath;
         if (!sdoName.empty()) {
             rest_.assign(sdoName).append("$").append(attrPath);
             rest = rest_;
         }
-        desc = DescriptionOf(doi, rest);
+        desc.assign(DescriptionOf(doi, rest));
         if (pointClass == 13)
-            ctlModel = ValOfDai(ln_.children, doi, "ctlModel");
+            ctlModel.assign(record_.Text(record_.InstanceAt(doi).ctlModel));
     }
     if (desc.empty()) {
-        desc = reference;
+        desc.assign(reference);
     } else {
         static const struct {
             const char* tail;
@@ -428,7 +343,7 @@ void CSCDImport::IedWalker::BuildPoint(const Leaf& leaf) {
         } phases[] = {{"phsA", "A相"}, {"phsB", "B相"}, {"phsC", "C相"}, {"neut", "零序"}};
         for (const auto& ph : phases)
             if (EndsWith(attrPath, ph.tail)) {
-                desc = ph.text + desc;
+                desc.insert(0, ph.text);
                 break;
             }
         if (attrPath.size() >= 10) {
@@ -513,23 +428,24 @@ void CSCDImport::IedWalker::AsGbkHolds(std::string& desc, const std::function<st
     desc = back_;
 }
 
-std::string CSCDImport::IedWalker::DescriptionOf(const CtBase& element, std::string_view path) {
-    std::string text;
+std::string_view CSCDImport::IedWalker::DescriptionOf(std::uint32_t instance, std::string_view path) {
+    const CIedRecord::Instance& element = record_.InstanceAt(instance);
+    std::string_view text;
     if (shared_.descFromDu)
-        text = ValOfDai(ln_.children, element, "dU");
+        text = record_.Text(element.dU);
     if (!path.empty()) {
         const std::size_t cut = path.find('$');
         const std::string_view head = path.substr(0, cut);
         const std::string_view rest =
             cut == std::string_view::npos ? std::string_view() : path.substr(cut + 1);
-        if (const CtBase sdi = ln_.children.Find(element, EleID::SDI, head)) {
-            std::string inner = DescriptionOf(sdi, rest);
+        if (const std::uint32_t sdi = ln_.Sdi(instance, head); sdi != kNoElement) {
+            const std::string_view inner = DescriptionOf(sdi, rest);
             if (!inner.empty())
-                text = std::move(inner);
+                text = inner;
         }
     }
     if (text.empty())
-        text = element.GetAttrValByName("desc");
+        text = record_.Text(element.desc);
     return text;
 }
 

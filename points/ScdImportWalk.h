@@ -3,11 +3,11 @@
 // the walking threads, an IED's result and the walker of one thread. Only the import includes it.
 #include "platform/Archive.h"
 #include "platform/Prompt.h"
-#include "platform/scl/ChildIndex.h"
 #include "platform/scl/SCLService.h"
 #include "platform/Text.h"
 #include "points/OrderedWork.h"
 #include "points/ScdDeviceModel.h"
+#include "points/ScdIedRecord.h"
 #include "points/SCDImport.h"
 #include "points/ScdTypeTables.h"
 #include "projectmodel/ConfigDoc.h"
@@ -57,98 +57,6 @@ inline std::string Lower(std::string_view text) {
     return platform::ToLowerAscii(text);
 }
 
-// What the walk reads of an IED, for the reader to leave the rest out of its tree: every LDevice
-// below an access point (the FCDAs, data-set members, are read from the IED's bytes), their LN0 and LN
-// children, a node's SettingControl, the DOIs of a node whose type the file defines, the SDI, DOI
-// and DAI children of DOIs and SDIs, and the whole of a DAI's Val. Anything else is read only as
-// a path to those.
-enum class IedRead : std::uint8_t {
-    Ied,            // the IED
-    InAccessPoint,  // below an access point: its FCDAs and LDevices
-    Device,         // an LDevice
-    Node,           // an LN0 or LN of a type the file defines
-    UntypedNode,    // an LN0 or LN without one: the walk reads none of its DOIs
-    Instance,       // a DOI or SDI
-    Attribute,      // a DAI
-    Whole,          // a Val and what it holds
-    OutsideDevices, // below the IED outside its access points: its FCDAs
-};
-
-class CIedReadRule final : public platform::scl::CKeepRule {
-public:
-    // types: the file's data types.
-    explicit CIedReadRule(const CScdTypeTables& types) : types_(types) {}
-
-    platform::scl::KeptChild Child(std::uint8_t parentState, std::string_view name,
-                                   std::string_view startTag) const override {
-        const auto parent = static_cast<IedRead>(parentState);
-        if (parent == IedRead::Whole)
-            return Kept(IedRead::Whole);
-        if (parent == IedRead::Ied || parent == IedRead::OutsideDevices) {
-            if (name == "FCDA")
-                return Through(IedRead::OutsideDevices);
-            if (parent == IedRead::Ied && name == "AccessPoint")
-                return Kept(IedRead::InAccessPoint);
-            return Through(IedRead::OutsideDevices);
-        }
-        // Below an access point every LDevice is found, however deep.
-        if (name == "FCDA")
-            return Through(IedRead::InAccessPoint);
-        if (name == "LDevice")
-            return Kept(IedRead::Device);
-        switch (parent) {
-        case IedRead::Device:
-            if (name == "LN0" || name == "LN")
-                return Kept(TypeDefined(startTag) ? IedRead::Node : IedRead::UntypedNode);
-            break;
-        case IedRead::Node:
-        case IedRead::UntypedNode:
-            if (name == "DOI" && parent == IedRead::Node)
-                return Kept(IedRead::Instance);
-            if (name == "SettingControl")
-                return Kept(IedRead::InAccessPoint);
-            break;
-        case IedRead::Instance:
-            if (name == "DOI" || name == "SDI")
-                return Kept(IedRead::Instance);
-            if (name == "DAI")
-                return Kept(IedRead::Attribute);
-            break;
-        case IedRead::Attribute:
-            if (name == "Val")
-                return Kept(IedRead::Whole);
-            break;
-        default:
-            break;
-        }
-        return Through(IedRead::InAccessPoint);
-    }
-
-private:
-    static platform::scl::KeptChild Kept(IedRead state) { return {static_cast<std::uint8_t>(state), true}; }
-    static platform::scl::KeptChild Through(IedRead state) {
-        return {static_cast<std::uint8_t>(state), false};
-    }
-
-    // Whether the node's lnType names a type of the file, as the walk looks it up; true when the
-    // tag does not tell plainly (a reference, a byte outside ASCII, a blank the parser changes).
-    bool TypeDefined(std::string_view startTag) const {
-        std::string_view lnType;
-        const int found = platform::scl::StartTagAttribute(startTag, "lnType", lnType);
-        if (found < 0)
-            return true;
-        if (found == 0 || lnType.empty())
-            return false;
-        for (const char c : lnType)
-            if (c == '&' || c == '\t' || c == '\r' || c == '\n' ||
-                (static_cast<unsigned char>(c) & 0x80) != 0)
-                return true;
-        return types_.Find(CScdTypeTables::LNodeTypes, lnType) != nullptr;
-    }
-
-    const CScdTypeTables& types_;
-};
-
 // The ConnectedAPs of the "8-MMS" subnetworks (the type compared without regard to case) of the
 // communication the reader stands at the start of, as the keys apName + "+" + iedName of those that
 // give both names; only the keys an IED of iedNames looks up with one of its access points (every
@@ -156,17 +64,6 @@ private:
 platform::scl::CXmlReader::Event ReadConnectedAPs(platform::scl::CXmlReader& reader,
                                                   const std::vector<std::string>* iedNames,
                                                   std::unordered_set<std::string>& keys);
-
-// The value of the element's DAI child named daiName (without regard to case), found through the
-// index of the element's children.
-inline std::string ValOfDai(platform::scl::CChildIndex& children, const CtBase& element,
-                            std::string_view daiName) {
-    const CtBase dai = children.Find(element, EleID::DAI, daiName);
-    if (!dai)
-        return {};
-    const CtBase val = dai.FindOneEleByID(EleID::Val, false);
-    return val ? val.GetValue() : std::string();
-}
 
 inline bool EndsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
@@ -191,7 +88,8 @@ struct TypeLeaves {
 
 // The logical node being walked.
 struct LnContext {
-    CtBase ln;
+    const CIedRecord* record = nullptr;
+    std::uint32_t node = kNoElement;
     std::string ldInst;
     std::string prefix;
     std::string lnClass;
@@ -199,83 +97,38 @@ struct LnContext {
     std::string name;      // prefix + lnClass + inst
     std::string reference; // ldInst + "/" + name + "$": the start of every point's reference
     bool rdre = false;
-    bool doisRead = false;
-    std::unordered_map<std::string, CtBase> dois; // lower-cased name -> first DOI, when many
-    CtEleList doiList;
-    std::string key;
     // The DOI asked for last, by the name it was asked with.
     bool lastAsked = false;
     std::string lastName;
-    CtBase lastDoi;
-    // The children of the node's DOIs and SDIs by name (without regard to case), each read once.
-    platform::scl::CChildIndex children{true};
+    std::uint32_t lastDoi = kNoElement;
+    // The node's DOIs and the SDIs of its DOIs and SDIs by name (without regard to case).
+    CRecordLookup children;
 
-    // Starts on the next logical node of the IED; the texts and the DOI index keep their room.
-    void Start(const CtBase& element, const std::string& device) {
-        ln = element;
-        ldInst = device;
+    // Starts on the next logical node of the IED; the texts and the index keep their room.
+    void Start(const CIedRecord& walked, std::uint32_t element, std::string_view device) {
+        record = &walked;
+        node = element;
+        ldInst.assign(device);
         rdre = false;
-        doisRead = false;
         lastAsked = false;
-        dois.clear();
         children.Clear();
     }
 
-    CtBase Doi(std::string_view name) {
+    // The node's first DOI of the name, or kNoElement.
+    std::uint32_t Doi(std::string_view doName) {
         // The leaves of a data object follow one another: its DOI is asked for many times running.
-        if (lastAsked && name == lastName)
+        if (lastAsked && doName == lastName)
             return lastDoi;
-        if (!doisRead) {
-            doisRead = true;
-            doiList.clear();
-            ln.FindEleListByID(EleID::DOI, doiList, false);
-            // A node of many DOIs has them indexed; a few are compared in file order.
-            if (doiList.size() > kDoisSearchedInOrder)
-                for (const CtBase& d : doiList)
-                    dois.emplace(Lower(d.GetAttrValByName("name")), d);
-        }
         lastAsked = true;
-        lastName.assign(name);
-        lastDoi = CtBase();
-        if (doiList.size() > kDoisSearchedInOrder) {
-            key.assign(name);
-            for (char& ch : key)
-                if (ch >= 'A' && ch <= 'Z')
-                    ch = static_cast<char>(ch - 'A' + 'a');
-            if (const auto it = dois.find(key); it != dois.end())
-                lastDoi = it->second;
-            return lastDoi;
-        }
-        static constexpr std::string_view kName[] = {"name"};
-        for (const CtBase& d : doiList) {
-            std::string_view value[1];
-            d.GetAttrViews(kName, value, nameText, 1);
-            if (EqualsLowered(value[0], name)) {
-                lastDoi = d; // the first of the name
-                break;
-            }
-        }
+        lastName.assign(doName);
+        const CIedRecord::Node& n = record->NodeAt(node);
+        lastDoi = children.Find(*record, n.firstDoi, n.dois, doName);
         return lastDoi;
     }
-
-private:
-    static constexpr std::size_t kDoisSearchedInOrder = 16;
-    std::string nameText[1]; // a DOI's name converted from GBK
-
-    // Whether a and b are equal once A-Z are lower-cased.
-    static bool EqualsLowered(std::string_view a, std::string_view b) {
-        if (a.size() != b.size())
-            return false;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            char x = a[i], y = b[i];
-            if (x >= 'A' && x <= 'Z')
-                x = static_cast<char>(x - 'A' + 'a');
-            if (y >= 'A' && y <= 'Z')
-                y = static_cast<char>(y - 'A' + 'a');
-            if (x != y)
-                return false;
-        }
-        return true;
+    // The instance's first SDI of the name, or kNoElement.
+    std::uint32_t Sdi(std::uint32_t instance, std::string_view sdiName) {
+        const CIedRecord::Instance& i = record->InstanceAt(instance);
+        return children.Find(*record, i.firstSdi, i.sdis, sdiName);
     }
 };
 
@@ -293,10 +146,11 @@ struct CSCDImport::Shared {
     // Whether the points are kept in the IEDs' information models; otherwise only what their
     // device models are built from while the file is read (IedWalker::Records).
     bool keepPoints = true;
-    // What the walk reads of a big IED, told to the reader.
-    CIedReadRule readRule{types};
     // The bytes the walkers' data-set member indexes hold now, and the most they held at once.
     std::atomic<std::uint64_t> memberBytes{0}, mostMemberBytes{0};
+    // The bytes the walkers' records of IEDs hold now, the most they held at once, and the most one
+    // record held.
+    std::atomic<std::uint64_t> recordBytes{0}, mostRecordBytes{0}, largestRecordBytes{0};
 
     // The leaves of an LN type, key its lower-cased id (+ "\1" in RDRE): walked by the first
     // thread that needs them, under its own budget (a type met again below itself, the budget of
@@ -376,11 +230,21 @@ struct CSCDImport::IedResult {
 // Each IED has a budget of its own; what it used is charged to the file's in file order.
 class CSCDImport::IedWalker {
 public:
-    explicit IedWalker(Shared& shared) : shared_(shared), budget_(shared.limits) {
+    explicit IedWalker(Shared& shared)
+        : shared_(shared), budget_(shared.limits),
+          typed_([this](std::string_view lnType) { return Typed(lnType); }) {
         budget_.SetBrake(&shared.brake);
     }
-    // order: the IED's place in the file, from 1.
-    void Walk(const CtBase& ied, IedResult& result, std::uint64_t order);
+    // The record of the IED to be walked next and its data-set members, read from its bytes (the
+    // reader before its start tag): the last event read.
+    platform::scl::CXmlReader::Event ReadRecord(platform::scl::CXmlReader& reader);
+    // The same from the IED's tree.
+    void ReadRecord(const CtBase& ied);
+    // The name of the IED read last, and the bytes its record holds.
+    std::string_view IedName() const { return record_.Ied(CIedRecord::Name); }
+    std::size_t RecordBytes() const { return record_.Bytes(); }
+    // Walks the IED read last. order: its place in the file, from 1.
+    void Walk(IedResult& result, std::uint64_t order);
     // The points of the IED walked last, when the points are not kept (Shared::keepPoints), in the
     // order they were read.
     const std::vector<ScdPointRecord>& Records() const { return records_; }
@@ -393,25 +257,31 @@ public:
             records_.clear();
     }
     bool KeepsPoints() const { return shared_.keepPoints; }
-    // The data-set members of the IED to be walked next read from its bytes (the reader at its
-    // start tag) into the index rather than from its tree: the last event read.
-    platform::scl::CXmlReader::Event ReadMembers(platform::scl::CXmlReader& reader);
-    // The next walk takes its members from the tree (the default, and after each walk).
-    void ForgetReadMembers() { membersRead_ = false; }
 
 private:
-    // The FCDAs of the IED (at any depth) and the logical devices of each of its access points,
-    // found in one pass over the IED.
-    void FindElements(const CtBase& ied);
     // The data-set members of the IED, indexed for the points' test.
     void CollectMembers(IedResult& result);
     // Tells the shared count what the member index holds now.
     void CountMemberBytes();
+    // Tells the shared counts what the record holds now.
+    void CountRecordBytes();
+    // Whether the file defines the node type lnType, as ReadLN looks it up; told once a thread.
+    bool Typed(std::string_view lnType) {
+        typedKey_.assign(lnType);
+        for (char& ch : typedKey_)
+            if (ch >= 'A' && ch <= 'Z')
+                ch = static_cast<char>(ch - 'A' + 'a');
+        const auto [it, added] = typedKnown_.try_emplace(typedKey_, false);
+        if (added)
+            it->second = shared_.types.Find(CScdTypeTables::LNodeTypes, lnType) != nullptr;
+        return it->second;
+    }
     void ReadLN();
     // Whether the leaf makes a point of the node being read (its reference in reference_).
     bool Takes(const Leaf& leaf);
     void BuildPoint(const Leaf& leaf);
-    std::string DescriptionOf(const CtBase& element, std::string_view path);
+    // A text of the record (valid while the record is).
+    std::string_view DescriptionOf(std::uint32_t instance, std::string_view path);
     // A description as the cache file holds it: a character GBK cannot hold becomes '?'. Counted,
     // and the first named by what describes (where).
     void AsGbkHolds(std::string& desc, const std::function<std::string()>& where);
@@ -430,13 +300,15 @@ private:
     std::string member_;
     std::string rest_;           // a point's path below its DOI
     std::string reference_;      // the reference of the leaf last looked at
-    CtEleList fcdas_, aps_;      // of the IED being walked
-    std::vector<CtEleList> lds_; // of each access point
+    CIedRecord::TypeTest typed_; // the node types whose DOIs the walk reads
+    std::unordered_map<std::string, bool> typedKnown_;
+    std::string typedKey_;
+    CIedRecord record_;             // of the IED to be walked
+    std::uint64_t recordBytes_ = 0; // what CountRecordBytes told last
     std::vector<ScdPointRecord> records_;
     static constexpr std::size_t kKeptRecords = 4096;
-    std::string gbk_, back_; // a description's round trip through GBK
-    // Whether ReadMembers has filled dataSet_ for the next walk.
-    bool membersRead_ = false;
+    std::string desc_, ctlModel_;   // of the point being built
+    std::string gbk_, back_;        // a description's round trip through GBK
     std::uint64_t memberBytes_ = 0; // what CountMemberBytes told last
     // The room an index of members keeps for the next IED; more is let go after the walk.
     static constexpr std::size_t kKeptMemberBytes = 256 << 10;

@@ -206,6 +206,12 @@ int main(int argc, char** argv) {
         static_cast<std::uintmax_t>(counts.reader.runBytes),
         static_cast<std::uintmax_t>(counts.reader.checkedBytes), static_cast<std::uintmax_t>(counts.points),
         static_cast<std::uintmax_t>(counts.textBytes), static_cast<std::uintmax_t>(counts.typeBytes));
+    std::printf(
+        "read counts: IEDs read without a tree %ju (largest %ju), records held at once %ju (largest %ju)\n",
+        static_cast<std::uintmax_t>(counts.reader.readBytes),
+        static_cast<std::uintmax_t>(counts.reader.largestReadBytes),
+        static_cast<std::uintmax_t>(counts.recordBytes),
+        static_cast<std::uintmax_t>(counts.largestRecordBytes));
     if (dump.is_open()) {
         for (const CDevice& d : doc.m_devices)
             dump << "DEV\t" << d.m_nAddress << '\t' << d.m_strModelName << '\t' << d.m_strDescription << '\n';

@@ -128,7 +128,7 @@ struct CSCLService::Impl {
     // parse them.
     std::uint64_t treeBytes = 0, treeMarkup = 0, leftOutBytes = 0;
     mutable std::atomic<std::uint64_t> partBytes{0}, largestPartBytes{0}, largestPartMarkup{0}, runBytes{0},
-        checkedBytes{0};
+        checkedBytes{0}, readBytes{0}, largestReadBytes{0};
     static void CountMost(std::atomic<std::uint64_t>& most, std::uint64_t value) {
         std::uint64_t seen = most.load();
         while (value > seen && !most.compare_exchange_weak(seen, value)) {
@@ -262,7 +262,10 @@ struct CSCLService::Impl {
 
     bool ParsePiece(int index, pugi::xml_document& into, std::string& buffer, std::string& why,
                     const std::function<bool(std::string_view)>* beforeParse = nullptr,
-                    const scl::CKeepRule* keep = nullptr, const ElementReader* reader = nullptr) const;
+                    const scl::CKeepRule* keep = nullptr) const;
+    // The element's bytes read into buffer (its room kept from one element to the next, not that
+    // of a huge one); false with why set when the file cannot be read.
+    bool ReadPiece(int index, std::string& buffer, std::string& why) const;
 
     bool Load();
     // 1 loaded, 0 failed (error set), -1 the file must be loaded whole.
@@ -868,6 +871,8 @@ CSCLService::ReadCounts CSCLService::GetReadCounts() const {
     counts.largestPartMarkup = m.largestPartMarkup;
     counts.runBytes = m.runBytes;
     counts.checkedBytes = m.checkedBytes;
+    counts.readBytes = m.readBytes;
+    counts.largestReadBytes = m.largestReadBytes;
     return counts;
 }
 
@@ -882,43 +887,32 @@ std::size_t CSCLService::GetStreamedBytes(int index) const {
     return to - from;
 }
 
+bool CSCLService::Impl::ReadPiece(int index, std::string& buffer, std::string& why) const {
+    const std::size_t from = streamed[static_cast<std::size_t>(index)].first;
+    const std::size_t to = streamed[static_cast<std::size_t>(index)].second;
+    // (Out of memory throws, for the caller to tell as such.)
+    if (buffer.capacity() > (std::size_t{1} << 20) && buffer.capacity() / 4 > to - from)
+        std::string().swap(buffer);
+    buffer.resize(to - from);
+    // Positioned reads, so that threads share the descriptor; the seam is asked once a read.
+    if (!platform::ReadFileAt(fd, buffer.data(), to - from, from, std::filesystem::path(fileName))) {
+        why = StrFormat("文件(%s)读取错误（%s）！", fileName.c_str(), ErrorText(errno).c_str());
+        return false;
+    }
+    return true;
+}
+
 bool CSCLService::Impl::ParsePiece(int index, pugi::xml_document& into, std::string& buffer, std::string& why,
                                    const std::function<bool(std::string_view)>* beforeParse,
-                                   const scl::CKeepRule* keep, const ElementReader* reader) const {
+                                   const scl::CKeepRule* keep) const {
     into.reset();
     if (!root || index < 0 || index >= static_cast<int>(streamed.size()) || fd < 0)
         return false;
-    // Plain names, not a structured binding: the read below captures them.
     const std::size_t from = streamed[static_cast<std::size_t>(index)].first;
-    const std::size_t to = streamed[static_cast<std::size_t>(index)].second;
-    const auto read = [&] {
-        // A thread's buffer keeps its room from one element to the next, not that of a huge one.
-        // (Out of memory throws, for the caller to tell as such.)
-        if (buffer.capacity() > (std::size_t{1} << 20) && buffer.capacity() / 4 > to - from)
-            std::string().swap(buffer);
-        buffer.resize(to - from);
-        // Positioned reads, so that threads share the descriptor; the seam is asked once a read.
-        if (!platform::ReadFileAt(fd, buffer.data(), to - from, from, std::filesystem::path(fileName))) {
-            why = StrFormat("文件(%s)读取错误（%s）！", fileName.c_str(), ErrorText(errno).c_str());
-            return false;
-        }
-        return true;
-    };
-    if (!read())
+    if (!ReadPiece(index, buffer, why))
         return false;
     // Judged as XML (as a child of the root) before the filter and the parser change the bytes.
-    // (By the caller's reader when given, in the same scan.)
-    scl::XmlFault fault;
-    if (reader && *reader) {
-        scl::CXmlReader scan(buffer, info.gbk, rootContext);
-        scl::CXmlReader::Event last = (*reader)(scan);
-        if (last != scl::CXmlReader::Event::Done && last != scl::CXmlReader::Event::Fault)
-            last = scan.Finish();
-        if (last != scl::CXmlReader::Event::Done)
-            fault = scan.Fault();
-    } else {
-        fault = scl::CheckXmlElement(buffer, info.gbk, rootContext);
-    }
+    const scl::XmlFault fault = scl::CheckXmlElement(buffer, info.gbk, rootContext);
     checkedBytes += buffer.size();
     bool filtered = false;
     if (keep) {
@@ -941,7 +935,7 @@ bool CSCLService::Impl::ParsePiece(int index, pugi::xml_document& into, std::str
     if (!result && filtered) {
         // The parser's own verdict on the bytes as they stand in the file.
         into.reset();
-        if (!read())
+        if (!ReadPiece(index, buffer, why))
             return false;
         CountPart(buffer);
         result =
@@ -984,10 +978,43 @@ scl::CtBase CSCLService::ParseStreamed(int index, CPart& part, std::string& erro
 
 scl::CtBase CSCLService::ParseStreamed(int index, CPart& part, std::string& error,
                                        const std::function<bool(std::string_view bytes)>& beforeParse,
-                                       const scl::CKeepRule* keep, const ElementReader& reader) const {
-    if (!impl_->ParsePiece(index, part.impl_->doc, part.impl_->buffer, error, &beforeParse, keep, &reader))
+                                       const scl::CKeepRule* keep) const {
+    if (!impl_->ParsePiece(index, part.impl_->doc, part.impl_->buffer, error, &beforeParse, keep))
         return {};
     return scl::CtBase(part.impl_->doc.document_element().internal_object(), &impl_->info);
+}
+
+bool CSCLService::ReadStreamed(int index, CPart& part, std::string& error,
+                               const std::function<bool(std::string_view bytes)>& beforeRead,
+                               const ElementReader& reader) const {
+    const Impl& m = *impl_;
+    part.impl_->doc.reset();
+    if (!m.root || index < 0 || index >= static_cast<int>(m.streamed.size()) || m.fd < 0)
+        return false;
+    std::string& buffer = part.impl_->buffer;
+    if (!m.ReadPiece(index, buffer, error))
+        return false;
+    if (beforeRead && !beforeRead(std::string_view(buffer)))
+        return false;
+    m.readBytes += buffer.size();
+    Impl::CountMost(m.largestReadBytes, buffer.size());
+    m.checkedBytes += buffer.size();
+    scl::CXmlReader scan(buffer, m.info.gbk, m.rootContext);
+    scl::CXmlReader::Event last = reader ? reader(scan) : scan.Next();
+    if (last != scl::CXmlReader::Event::Done && last != scl::CXmlReader::Event::Fault)
+        last = scan.Finish();
+    if (last == scl::CXmlReader::Event::Done)
+        return true;
+    // Refused: the message is the one of the element parsed whole, the parser's verdict first.
+    if (!m.ParsePiece(index, part.impl_->doc, buffer, error)) {
+        part.impl_->doc.reset();
+        return false;
+    }
+    part.impl_->doc.reset();
+    error = m.ParseErrorText(
+        static_cast<std::ptrdiff_t>(m.streamed[static_cast<std::size_t>(index)].first + scan.Fault().at),
+        scan.Fault().what.c_str());
+    return false;
 }
 
 int CSCLService::LoadFromXmlFile() {

@@ -90,6 +90,10 @@ public:
         std::uint64_t largestPartMarkup = 0;
         std::uint64_t runBytes = 0;
         std::uint64_t checkedBytes = 0;
+        // The bytes of the streamed elements read without a tree (ReadStreamed), all together and
+        // the largest one.
+        std::uint64_t readBytes = 0;
+        std::uint64_t largestReadBytes = 0;
     };
     ReadCounts GetReadCounts() const;
     // The threads a big file is cut on; 0 (the default) for WorkThreads().
@@ -131,13 +135,20 @@ public:
     // keep, when given, tells what the caller reads of the element: the elements it does not keep
     // are left out of the tree (see ElementFilter.h); the element is accepted or refused, with the
     // same error, as without it.
-    // reader, when given, reads the element's bytes as they are judged, before the filter and the
-    // parser (its start tag comes first); it returns the last event it had, the scan is finished
-    // after it, and the element is accepted or refused as without it.
-    using ElementReader = std::function<scl::CXmlReader::Event(scl::CXmlReader& reader)>;
     scl::CtBase ParseStreamed(int index, CPart& part, std::string& error,
                               const std::function<bool(std::string_view bytes)>& beforeParse,
-                              const scl::CKeepRule* keep = nullptr, const ElementReader& reader = {}) const;
+                              const scl::CKeepRule* keep = nullptr) const;
+    // The index-th element left out read from its bytes without a tree: beforeRead sees the bytes
+    // once they are read into part (false from it: false, nothing read, no error), then reader
+    // reads them in the scan that judges them (its start tag comes first) and returns the last
+    // event it had; the scan is finished after it. True when the element is XML; otherwise false,
+    // and error says where as ParseStreamed says it (the parser's verdict first). Safe to call from
+    // several threads as ParseStreamed is. An element that does not fit in memory throws
+    // std::bad_alloc.
+    using ElementReader = std::function<scl::CXmlReader::Event(scl::CXmlReader& reader)>;
+    bool ReadStreamed(int index, CPart& part, std::string& error,
+                      const std::function<bool(std::string_view bytes)>& beforeRead,
+                      const ElementReader& reader) const;
 
     // Parses the file named by SetXmlFileName, replacing any document loaded before (handles
     // into it become invalid). Nonzero on success. On failure there is no root and

@@ -1,5 +1,6 @@
 #include "platform/scl/XmlReader.h"
 
+#include "platform/Gbk.h"
 #include "platform/scl/DocInfo.h"
 #include "platform/scl/SclScan.h"
 #include "platform/Text.h"
@@ -1040,16 +1041,15 @@ namespace {
 // An attribute value with its blanks made spaces as the tree parser makes them ("\r\n" one
 // space), and, when expand, its references expanded as the tree parser expands them in a UTF-8
 // file (a reference it does not know is kept as written).
-std::string AttributeText(std::string_view raw, bool expand) {
-    std::string out;
-    out.reserve(raw.size());
+// blank: blanks made spaces (an attribute value), otherwise only line ends made "\n" (text).
+void AppendDecoded(std::string_view raw, bool expand, bool blank, std::string& out) {
     for (std::size_t i = 0; i < raw.size();) {
         const char c = raw[i];
         if (c == '\t' || c == '\n') {
-            out += ' ';
+            out += blank ? ' ' : c;
             ++i;
         } else if (c == '\r') {
-            out += ' ';
+            out += blank ? ' ' : '\n';
             ++i;
             if (i < raw.size() && raw[i] == '\n')
                 ++i;
@@ -1077,7 +1077,33 @@ std::string AttributeText(std::string_view raw, bool expand) {
             ++i;
         }
     }
+}
+
+std::string AttributeText(std::string_view raw, bool expand) {
+    std::string out;
+    out.reserve(raw.size());
+    AppendDecoded(raw, expand, true, out);
     return out;
+}
+
+// Whether raw is handed out as written: nothing to expand, no blank to change, and in a GBK-family
+// file nothing to convert.
+bool AsWritten(std::string_view raw, bool gbk) {
+    // 1: changed in every file, 2: converted in GBK-family files.
+    static constexpr struct Table {
+        std::uint8_t changed[256] = {};
+        constexpr Table() {
+            for (const unsigned char c : {'&', '\t', '\n', '\r'})
+                changed[c] = 1;
+            for (int c = 0x80; c < 0x100; ++c)
+                changed[c] = 2;
+        }
+    } kTable;
+    const std::uint8_t mask = gbk ? 3 : 1;
+    for (const char c : raw)
+        if (kTable.changed[static_cast<unsigned char>(c)] & mask)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -1139,6 +1165,44 @@ std::string CXmlReader::Value(const XmlAttribute& attribute) const {
         return AttributeText(attribute.value, true);
     // Converted first, then its references expanded, as the SCL reader hands out GBK texts.
     return detail::ConvertedText(AttributeText(attribute.value, false));
+}
+
+void CXmlReader::AppendValue(const XmlAttribute& attribute, std::string& out) const {
+    if (AsWritten(attribute.value, scanner_->Gbk()))
+        out += attribute.value;
+    else
+        out += Value(attribute);
+}
+
+std::string_view CXmlReader::ValueView(const XmlAttribute& attribute, std::string& room) const {
+    if (AsWritten(attribute.value, scanner_->Gbk()))
+        return attribute.value;
+    room = Value(attribute);
+    return room;
+}
+
+void CXmlReader::AppendCharacterData(std::string& out) const {
+    const std::string_view raw = scanner_->Text();
+    // Blanks alone between markup are no text of the tree's; a CDATA section's are.
+    if (!scanner_->IsCData() && raw.find_first_not_of(" \t\r\n") == std::string_view::npos)
+        return;
+    if (AsWritten(raw, scanner_->Gbk())) {
+        out += raw;
+        return;
+    }
+    const bool expand = !scanner_->IsCData();
+    if (!scanner_->Gbk()) {
+        AppendDecoded(raw, expand, false, out);
+        return;
+    }
+    // Line ends made "\n", converted, then (outside CDATA) its references expanded.
+    std::string lines;
+    AppendDecoded(raw, false, false, lines);
+    out += expand ? detail::ConvertedText(lines) : FromGb18030(lines);
+}
+
+bool CXmlReader::IsGbk() const {
+    return scanner_->Gbk();
 }
 
 bool CXmlReader::NamespaceOf(std::string_view prefix, std::string_view& uri) const {

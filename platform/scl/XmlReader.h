@@ -99,6 +99,17 @@ public:
     // An attribute's value as the SCL reader hands it out: blanks made spaces, references
     // expanded, and GBK-family text converted to UTF-8.
     std::string Value(const XmlAttribute& attribute) const;
+    // Value appended to out, without a text of its own when it needs no change.
+    void AppendValue(const XmlAttribute& attribute, std::string& out) const;
+    // Value as a view: of the bytes as written when it needs no change, otherwise of room, which
+    // it is put in.
+    std::string_view ValueView(const XmlAttribute& attribute, std::string& room) const;
+    // At Text: the character data as the SCL reader's tree holds it, appended to out: line ends
+    // made "\n", references expanded (not in a CDATA section), GBK-family text converted to UTF-8,
+    // and nothing of a text of blanks alone between markup (the tree keeps none).
+    void AppendCharacterData(std::string& out) const;
+    // The bytes are read as a GBK-family encoding.
+    bool IsGbk() const;
     // The namespace URI a prefix is bound to where the current event stands ("" for the default
     // namespace when none is declared); false when no declaration binds it.
     bool NamespaceOf(std::string_view prefix, std::string_view& uri) const;

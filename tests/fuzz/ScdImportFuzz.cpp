@@ -1,6 +1,7 @@
 // SCD files imported into a project: parsed, every IED walked into device models. Each is imported
 // twice, leaving out what the import does not read and keeping everything, and the two must agree
-// (the verdict, its message, the points and the IEDs read).
+// (the verdict, its message, the points and the IEDs read, each IED's texts and each point's
+// reference, description and control model).
 #include "FuzzSupport.h"
 
 #include "points/SCDImport.h"
@@ -31,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string message;
         std::size_t points = 0;
         std::vector<std::string> ieds;
+        std::string texts;
         bool operator==(const Read&) const = default;
     };
     const auto read = [&](bool leaveOut) {
@@ -42,8 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         r.loaded = import.LoadSCDFile(doc, file.string());
         r.message = prompt.last;
         r.points = import.PointsRead();
-        for (const auto& model : doc.m_infoModels)
+        for (const auto& model : doc.m_infoModels) {
             r.ieds.push_back(model->m_strName);
+            r.texts += model->m_strDesc + '\n' + model->m_strType + '\n' + model->m_strManufacturer + '\n' +
+                       model->m_strConfigVersion + '\n';
+            for (const auto& point : model->m_allPoints)
+                r.texts += std::string(point->m_strReference.View()) + '\t' +
+                           std::string(point->m_strDesc.View()) + '\t' +
+                           std::string(point->m_strCtlModel.View()) + '\n';
+        }
         return r;
     };
     if (!(read(true) == read(false))) {

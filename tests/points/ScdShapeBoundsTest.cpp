@@ -134,11 +134,12 @@ std::uint64_t TreeBytes(std::uint64_t bytes, std::uint64_t markup) {
 constexpr std::uint64_t kAccessPointBytes = 96;
 
 // What the counts of a read say it held and did beyond what any shape may cost, or empty. Held at
-// most: the file, the skeleton (copied, then its tree), the tables of the data types, on each
-// thread the largest IED (its bytes, then its tree), the data-set members the walks held at once,
-// the points' texts and the access points; allowed: twice the file and 300 bytes a point, and on each thread
-// the tree of the largest tree parsed, or, when that is bigger than an IED parsed whole may be, of the
-// biggest such IED (a
+// most: the file (mapped while it is cut; the IEDs read afterwards, a part of it on each thread),
+// the skeleton (copied, then its tree), the tables of the data types, the records of what the walk
+// reads of the IEDs being walked and the data-set members the walks held at once, the points' texts
+// and the access points, and on each thread the largest IED parsed into a tree (its bytes, then its
+// tree); allowed: twice the file and 300 bytes a point, and on each thread the tree of the largest
+// tree parsed, or, when that is bigger than an IED parsed whole may be, of the biggest such IED (a
 // "<" every three bytes at most). Work: each byte
 // is parsed (into a tree, or as a run only judged) about once, and judged by the well-formedness
 // check once, with the skeleton's kept bytes once more.
@@ -148,7 +149,7 @@ std::string BoundsBroken(const CSCDImport::ReadCounts& c, std::uint64_t threads)
     const std::uint64_t held =
         c.fileBytes + r.treeBytes + TreeBytes(r.treeBytes, r.treeMarkup) +
         threads * (r.largestPartBytes + TreeBytes(r.largestPartBytes, r.largestPartMarkup)) + c.textBytes +
-        kAccessPointBytes * c.accessPoints + c.memberBytes + c.typeBytes;
+        kAccessPointBytes * c.accessPoints + c.memberBytes + c.typeBytes + c.recordBytes;
     constexpr std::uint64_t kWhole = platform::scl::kFilteredElementBytes;
     const std::uint64_t wholeTree =
         r.largestPartBytes < kWhole ? r.largestPartBytes + TreeBytes(r.largestPartBytes, r.largestPartMarkup)
@@ -226,6 +227,10 @@ TEST_F(ScdShapeBounds, EveryShapeImportsWithinTheBounds) {
         EXPECT_EQ(read.counts.points, 111u * static_cast<std::uint64_t>(shape.ieds));
         EXPECT_EQ(read.counts.fileBytes, text.size());
         EXPECT_EQ(BoundsBroken(read.counts, kThreads), "");
+        // The IEDs are read into records in the scan that judges them: no IED has a tree.
+        EXPECT_EQ(read.counts.reader.partBytes, 0u);
+        EXPECT_GT(read.counts.reader.readBytes, 0u);
+        EXPECT_GT(read.counts.largestRecordBytes, 0u);
         // Only the access points an IED looks up are held.
         EXPECT_EQ(read.counts.accessPoints, static_cast<std::uint64_t>(shape.ieds));
         const Read whole = Import(text, false);

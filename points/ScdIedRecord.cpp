@@ -1,0 +1,546 @@
+#include "points/ScdIedRecord.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace points::scdwalk {
+
+namespace {
+
+using platform::scl::CtBase;
+using platform::scl::CtEleList;
+using platform::scl::CXmlReader;
+using platform::scl::XmlAttribute;
+
+// The elements the record reads, by local name.
+enum class Kind : std::uint8_t {
+    Other,
+    Fcda,
+    AccessPoint,
+    LDevice,
+    Ln0,
+    Ln,
+    Doi,
+    Sdi,
+    Dai,
+    Val,
+    SettingControl
+};
+
+// The kind of an element by its name: its part after the last ':', as the tree's finds compare it.
+Kind KindOf(std::string_view name) {
+    const auto is = [name](std::string_view local) {
+        return name.size() >= local.size() && name.substr(name.size() - local.size()) == local &&
+               (name.size() == local.size() || name[name.size() - local.size() - 1] == ':');
+    };
+    if (name.empty())
+        return Kind::Other;
+    switch (name.back()) {
+    case 'N':
+        return is("LN") ? Kind::Ln : Kind::Other;
+    case '0':
+        return is("LN0") ? Kind::Ln0 : Kind::Other;
+    case 'I':
+        return is("DOI") ? Kind::Doi : is("SDI") ? Kind::Sdi : is("DAI") ? Kind::Dai : Kind::Other;
+    case 'l':
+        return is("Val") ? Kind::Val : is("SettingControl") ? Kind::SettingControl : Kind::Other;
+    case 'A':
+        return is("FCDA") ? Kind::Fcda : Kind::Other;
+    case 'e':
+        return is("LDevice") ? Kind::LDevice : Kind::Other;
+    case 't':
+        return is("AccessPoint") ? Kind::AccessPoint : Kind::Other;
+    default:
+        return Kind::Other;
+    }
+}
+
+char Lowered(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether a and b are equal once A-Z are lower-cased.
+bool EqualsLowered(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Lowered(a[i]) != Lowered(b[i]))
+            return false;
+    return true;
+}
+
+bool LessLowered(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(Lowered(a[i]));
+        const auto y = static_cast<unsigned char>(Lowered(b[i]));
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
+}
+
+// A Val's text without surrounding blanks, as the tree's GetValue trims it.
+std::string_view Trimmed(std::string_view text) {
+    const auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+constexpr std::string_view kIedAttrs[] = {"name", "desc", "manufacturer", "type", "configVersion"};
+constexpr std::string_view kNodeAttrs[] = {"lnType", "lnClass", "prefix", "inst"};
+constexpr std::string_view kInstanceAttrs[] = {"name", "desc"};
+constexpr std::string_view kFcdaAttrs[] = {"ldInst", "prefix", "lnClass", "lnInst", "fc", "doName", "daName"};
+constexpr std::size_t kMostAttrs = std::size(kFcdaAttrs);
+
+// The attributes of the start tag a reader stands at: the first of each name, as the tree hands
+// its value out.
+class CScanAttributes {
+public:
+    explicit CScanAttributes(const CXmlReader& reader) : reader_(reader) {}
+    void Get(const std::string_view* names, std::size_t count, std::string_view* values) {
+        const XmlAttribute* found[kMostAttrs] = {};
+        for (const XmlAttribute& attribute : reader_.Attributes()) {
+            const std::string_view name = attribute.name;
+            for (std::size_t i = 0; i < count; ++i)
+                if (!found[i] && name.size() == names[i].size() && name[0] == names[i][0] &&
+                    name == names[i]) {
+                    found[i] = &attribute;
+                    break;
+                }
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            values[i] = found[i] ? reader_.ValueView(*found[i], room_[i]) : std::string_view();
+            stable[i] = found[i] && values[i].data() == found[i]->value.data();
+        }
+    }
+    bool stable[kMostAttrs] = {}; // values[i] views the bytes read
+
+private:
+    const CXmlReader& reader_;
+    std::string room_[kMostAttrs];
+};
+
+// The attributes of an element of a tree.
+class CTreeAttributes {
+public:
+    void Get(const std::string_view* names, std::size_t count, std::string_view* values) {
+        element.GetAttrViews(names, values, texts_, count);
+        for (std::size_t i = 0; i < count; ++i)
+            stable[i] = values[i].data() != texts_[i].data();
+    }
+    CtBase element;
+    bool stable[kMostAttrs] = {}; // values[i] views the tree
+
+private:
+    std::string texts_[kMostAttrs];
+};
+
+} // namespace
+
+void MemberOf(const std::string_view* a, std::string& member) {
+    // The data object and attribute names with their dots as "$".
+    const auto appendPath = [&member](std::string_view path) {
+        const std::size_t from = member.size();
+        member += path;
+        std::replace(member.begin() + static_cast<std::ptrdiff_t>(from), member.end(), '.', '$');
+    };
+    member.clear();
+    member += a[0];
+    member += '/';
+    member += a[1];
+    member += a[2];
+    member += a[3];
+    member += '$';
+    member += a[4];
+    member += '$';
+    appendPath(a[5]);
+    member += '$';
+    appendPath(a[6]);
+}
+
+// The rules of what a record reads, fed one element at a time in document order (its start, its
+// Val's text, its end) from the bytes or from a tree.
+class CIedRecord::CBuilder {
+public:
+    CBuilder(CIedRecord& record, platform::scl::CDataSetMembers& members, const TypeTest& typed)
+        : r_(record), members_(members), typed_(typed) {
+        r_.Clear();
+        members_.Clear();
+    }
+
+    // An element starts (the IED first); true when it is the Val whose text the record holds. An
+    // empty one (written "<.../>") has ended with it.
+    template <class Attributes> bool Start(Kind kind, Attributes& attributes, bool empty) {
+        empty_ = empty;
+        if (kind == Kind::Fcda) {
+            std::string_view a[std::size(kFcdaAttrs)];
+            attributes.Get(kFcdaAttrs, std::size(kFcdaAttrs), a);
+            MemberOf(a, member_);
+            members_.Add(member_);
+        }
+        if (open_.empty()) {
+            std::string_view v[std::size(kIedAttrs)];
+            attributes.Get(kIedAttrs, std::size(kIedAttrs), v);
+            for (std::size_t i = 0; i < std::size(kIedAttrs); ++i)
+                r_.ied_[i] = Keep(v[i], attributes.stable[i]);
+            Push(State::Ied);
+            return false;
+        }
+        Open& parent = open_.back();
+        if (parent.state == State::Ied && kind == Kind::AccessPoint) {
+            std::string_view name;
+            attributes.Get(kInstanceAttrs, 1, &name);
+            const auto devices = static_cast<std::uint32_t>(r_.devices_.size());
+            r_.aps_.push_back({Keep(name, attributes.stable[0]), devices, devices});
+            Push(State::InAccessPoint);
+            return false;
+        }
+        if (parent.state == State::Ied || parent.state == State::Outside) {
+            Push(State::Outside);
+            return false;
+        }
+        // Below an access point: every LDevice however deep, and what the walk reads of each.
+        switch (kind) {
+        case Kind::LDevice: {
+            std::string_view inst;
+            attributes.Get(kNodeAttrs + 3, 1, &inst);
+            const auto index = static_cast<std::uint32_t>(r_.devices_.size());
+            r_.devices_.emplace_back().inst = Keep(inst, attributes.stable[0]);
+            r_.aps_.back().endDevice = index + 1;
+            Push(State::Device, index);
+            return false;
+        }
+        case Kind::Ln0:
+        case Kind::Ln:
+            if (parent.state != State::Device)
+                break;
+            if (kind == Kind::Ln0) {
+                // The first LN0 alone.
+                if (r_.devices_[parent.index].ln0 != kNoElement)
+                    break;
+                r_.devices_[parent.index].ln0 = AddNode(attributes);
+            } else {
+                const std::uint32_t node = AddNode(attributes);
+                (parent.last == kNoElement ? r_.devices_[parent.index].firstLn
+                                           : r_.nodes_[parent.last].next) = node;
+                parent.last = node;
+            }
+            Push(typedNode_ ? State::Node : State::UntypedNode,
+                 static_cast<std::uint32_t>(r_.nodes_.size() - 1));
+            return false;
+        case Kind::SettingControl:
+            if (parent.state == State::Node || parent.state == State::UntypedNode)
+                r_.nodes_[parent.index].settingControl = true;
+            break;
+        case Kind::Doi:
+        case Kind::Sdi: {
+            if (parent.state != (kind == Kind::Doi ? State::Node : State::Instance))
+                break;
+            std::string_view v[std::size(kInstanceAttrs)];
+            attributes.Get(kInstanceAttrs, std::size(kInstanceAttrs), v);
+            const auto index = static_cast<std::uint32_t>(r_.instances_.size());
+            Instance& added = r_.instances_.emplace_back();
+            added.name = Keep(v[0], attributes.stable[0]);
+            added.desc = Keep(v[1], attributes.stable[1]);
+            if (kind == Kind::Doi) {
+                Node& node = r_.nodes_[parent.index];
+                (parent.last == kNoElement ? node.firstDoi : r_.instances_[parent.last].next) = index;
+                ++node.dois;
+            } else {
+                Instance& instance = r_.instances_[parent.index];
+                (parent.last == kNoElement ? instance.firstSdi : r_.instances_[parent.last].next) = index;
+                ++instance.sdis;
+            }
+            parent.last = index;
+            Push(State::Instance, index);
+            return false;
+        }
+        case Kind::Dai: {
+            if (parent.state != State::Instance)
+                break;
+            std::string_view name;
+            attributes.Get(kInstanceAttrs, 1, &name);
+            // The first DAI of each name the walk reads counts, with or without a Val.
+            if (EqualsLowered(name, "dU") && !(parent.flags & kDuSeen)) {
+                parent.flags |= kDuSeen;
+                Push(State::DuDai, parent.index);
+                return false;
+            }
+            if (EqualsLowered(name, "ctlModel") && !(parent.flags & kCtlModelSeen)) {
+                parent.flags |= kCtlModelSeen;
+                Push(State::CtlModelDai, parent.index);
+                return false;
+            }
+            break;
+        }
+        case Kind::Val:
+            if ((parent.state != State::DuDai && parent.state != State::CtlModelDai) ||
+                (parent.flags & kValSeen))
+                break;
+            parent.flags |= kValSeen;
+            value_.clear();
+            // (An empty Val's text is empty: nothing is held.)
+            Push(parent.state == State::DuDai ? State::DuVal : State::CtlModelVal, parent.index);
+            return !empty;
+        default:
+            break;
+        }
+        Push(State::InAccessPoint);
+        return false;
+    }
+
+    // Whether the element open last is the Val whose text the record holds.
+    bool InValue() const {
+        return !open_.empty() &&
+               (open_.back().state == State::DuVal || open_.back().state == State::CtlModelVal);
+    }
+    // Where that Val's character data goes.
+    std::string& Value() { return value_; }
+
+    // The element open last ends; true when it was the Val whose text the record holds.
+    bool End() {
+        const Open ended = open_.back();
+        open_.pop_back();
+        if (ended.state != State::DuVal && ended.state != State::CtlModelVal)
+            return false;
+        Instance& instance = r_.instances_[ended.index];
+        (ended.state == State::DuVal ? instance.dU : instance.ctlModel) = r_.arena_.Add(Trimmed(value_));
+        return true;
+    }
+
+private:
+    enum class State : std::uint8_t {
+        Ied,
+        Outside,       // below the IED outside its access points
+        InAccessPoint, // below an access point
+        Device,
+        Node,        // of a type the file defines
+        UntypedNode, // without one: its DOIs are not read
+        Instance,
+        DuDai, // the first DAI named dU of an instance
+        CtlModelDai,
+        DuVal, // the first Val of such a DAI
+        CtlModelVal,
+    };
+    static constexpr std::uint8_t kDuSeen = 1, kCtlModelSeen = 2, kValSeen = 4;
+    struct Open {
+        State state;
+        std::uint8_t flags;
+        std::uint32_t index; // of the record's device, node or instance
+        std::uint32_t last;  // the child LN, DOI or SDI added last
+    };
+    // The element started opens (an empty one has ended already).
+    void Push(State state, std::uint32_t index = kNoElement) {
+        if (!empty_)
+            open_.push_back({state, 0, index, kNoElement});
+    }
+
+    template <class Attributes> std::uint32_t AddNode(Attributes& attributes) {
+        std::string_view v[std::size(kNodeAttrs)];
+        attributes.Get(kNodeAttrs, std::size(kNodeAttrs), v);
+        const auto index = static_cast<std::uint32_t>(r_.nodes_.size());
+        Node& node = r_.nodes_.emplace_back();
+        node.lnType = Keep(v[0], attributes.stable[0]);
+        node.lnClass = Keep(v[1], attributes.stable[1]);
+        node.prefix = Keep(v[2], attributes.stable[2]);
+        node.inst = Keep(v[3], attributes.stable[3]);
+        // The walk reads nothing below a node without a type the file defines but its
+        // SettingControl.
+        typedNode_ = !v[0].empty() && (!typed_ || typed_(v[0]));
+        return index;
+    }
+
+    // A text kept as the view it is when stable (of the bytes or the tree), otherwise copied.
+    RecordText Keep(std::string_view text, bool stable) { return stable ? text : r_.arena_.Add(text); }
+
+    CIedRecord& r_;
+    platform::scl::CDataSetMembers& members_;
+    const TypeTest& typed_;
+    bool typedNode_ = false;
+    bool empty_ = false; // the element starting is empty
+    std::vector<Open> open_;
+    std::string member_, value_;
+};
+
+CXmlReader::Event CIedRecord::Read(CXmlReader& reader, platform::scl::CDataSetMembers& members,
+                                   const TypeTest& typed) {
+    using Event = CXmlReader::Event;
+    CBuilder build(*this, members, typed);
+    CScanAttributes attributes(reader);
+    Event event = reader.Next(); // the IED's start tag
+    if (event != Event::Start)
+        return event;
+    build.Start(Kind::Other, attributes, reader.IsEmpty());
+    for (;;) {
+        event = reader.Next();
+        switch (event) {
+        case Event::Start:
+            if (build.Start(KindOf(reader.Name()), attributes, reader.IsEmpty()))
+                reader.SetTextReported(true); // the texts of the Val the record holds
+            break;
+        case Event::End:
+            if (build.End())
+                reader.SetTextReported(false);
+            break;
+        case Event::Text:
+            if (build.InValue())
+                reader.AppendCharacterData(build.Value());
+            break;
+        default:
+            return event;
+        }
+    }
+}
+
+void CIedRecord::Read(const CtBase& ied, platform::scl::CDataSetMembers& members, const TypeTest& typed) {
+    CBuilder build(*this, members, typed);
+    CTreeAttributes attributes;
+    // Depth first, without recursion: deep files cannot exhaust the stack.
+    struct Level {
+        CtEleList children;
+        std::size_t next = 0;
+    };
+    std::vector<Level> levels;
+    attributes.element = ied;
+    build.Start(Kind::Other, attributes, false);
+    levels.push_back({ied.GetChildEles()});
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.children.size()) {
+            levels.pop_back();
+            build.End();
+            continue;
+        }
+        const CtBase element = level.children[level.next++];
+        attributes.element = element;
+        if (build.Start(KindOf(element.GetEleName()), attributes, false))
+            build.Value() = element.GetValue();
+        levels.push_back({element.GetChildEles()});
+    }
+}
+
+std::string_view CTextArena::Add(std::string_view text) {
+    if (text.empty())
+        return {};
+    // A chunk never grows past its room: the texts in it stay where they are.
+    while (current_ < chunks_.size() && chunks_[current_].capacity() - chunks_[current_].size() < text.size())
+        ++current_;
+    if (current_ == chunks_.size())
+        chunks_.emplace_back().reserve(std::max(kChunkBytes, text.size()));
+    std::string& chunk = chunks_[current_];
+    const std::size_t at = chunk.size();
+    chunk.append(text);
+    return {chunk.data() + at, text.size()};
+}
+
+void CTextArena::Clear() {
+    for (std::string& chunk : chunks_)
+        chunk.clear();
+    current_ = 0;
+}
+
+std::size_t CTextArena::UsedBytes() const {
+    std::size_t used = 0;
+    for (const std::string& chunk : chunks_)
+        used += chunk.size();
+    return used;
+}
+
+std::size_t CTextArena::HeldBytes() const {
+    std::size_t held = chunks_.capacity() * sizeof(std::string);
+    for (const std::string& chunk : chunks_)
+        held += chunk.capacity();
+    return held;
+}
+
+void CTextArena::LetRoomGo() {
+    if (chunks_.size() > 1)
+        chunks_.resize(1);
+    if (!chunks_.empty() && chunks_[0].capacity() > kChunkBytes)
+        std::string().swap(chunks_[0]);
+    chunks_.shrink_to_fit();
+    Clear();
+}
+
+void CIedRecord::Clear() {
+    arena_.Clear();
+    for (RecordText& text : ied_)
+        text = {};
+    aps_.clear();
+    devices_.clear();
+    nodes_.clear();
+    instances_.clear();
+}
+
+std::size_t CIedRecord::HeldBytes() const {
+    return arena_.HeldBytes() + aps_.capacity() * sizeof(AccessPoint) + devices_.capacity() * sizeof(Device) +
+           nodes_.capacity() * sizeof(Node) + instances_.capacity() * sizeof(Instance);
+}
+
+std::size_t CIedRecord::Bytes() const {
+    return arena_.UsedBytes() + aps_.size() * sizeof(AccessPoint) + devices_.size() * sizeof(Device) +
+           nodes_.size() * sizeof(Node) + instances_.size() * sizeof(Instance);
+}
+
+void CIedRecord::LetBigRoomGo() {
+    if (HeldBytes() <= kKeptBytes)
+        return;
+    arena_.LetRoomGo();
+    std::vector<AccessPoint>().swap(aps_);
+    std::vector<Device>().swap(devices_);
+    std::vector<Node>().swap(nodes_);
+    std::vector<Instance>().swap(instances_);
+}
+
+std::uint32_t CRecordLookup::Find(const CIedRecord& record, std::uint32_t first, std::uint32_t count,
+                                  std::string_view name) {
+    if (count <= kSearchedInOrder) {
+        for (std::uint32_t i = first; i != kNoElement; i = record.InstanceAt(i).next)
+            if (EqualsLowered(record.Text(record.InstanceAt(i).name), name))
+                return i; // the first of the name
+        return kNoElement;
+    }
+    Range range;
+    if (first == lastFirst_) {
+        range = lastRange_;
+    } else {
+        const auto [known, added] = ranges_.try_emplace(first);
+        if (added) {
+            Range& read = known->second;
+            read.begin = static_cast<std::uint32_t>(sorted_.size());
+            for (std::uint32_t i = first; i != kNoElement; i = record.InstanceAt(i).next)
+                sorted_.push_back(i);
+            read.end = static_cast<std::uint32_t>(sorted_.size());
+            std::stable_sort(sorted_.begin() + read.begin, sorted_.end(),
+                             [&record](std::uint32_t a, std::uint32_t b) {
+                                 return LessLowered(record.Text(record.InstanceAt(a).name),
+                                                    record.Text(record.InstanceAt(b).name));
+                             });
+        }
+        range = known->second;
+        lastFirst_ = first;
+        lastRange_ = range;
+    }
+    const auto begin = sorted_.begin() + range.begin;
+    const auto end = sorted_.begin() + range.end;
+    const auto found = std::lower_bound(begin, end, name, [&record](std::uint32_t i, std::string_view n) {
+        return LessLowered(record.Text(record.InstanceAt(i).name), n);
+    });
+    return found != end && EqualsLowered(record.Text(record.InstanceAt(*found).name), name) ? *found
+                                                                                            : kNoElement;
+}
+
+void CRecordLookup::Clear() {
+    sorted_.clear();
+    if (!ranges_.empty()) // (a map cleared empties all its buckets, however many)
+        ranges_.clear();
+    lastFirst_ = kNoElement;
+}
+
+} // namespace points::scdwalk
