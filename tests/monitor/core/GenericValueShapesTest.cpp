@@ -18,6 +18,7 @@
 #include <optional>
 #include <random>
 #include <span>
+#include <tuple>
 
 using namespace marindle;
 using Bytes = std::vector<std::uint8_t>;
@@ -422,11 +423,16 @@ std::vector<Shape> Shapes() {
 
 // Every shape of the parsed types. The small ones (up to 8 bytes an element, 4 elements) get many
 // patterns and every adversarial text, and floats every number of decimals a page shows.
-ShapeRun RunAllShapes(const Codec& codec, std::span<const std::uint8_t> types) {
+// With parts > 1, only the shapes whose data size is part modulo parts (a type's shapes split
+// evenly among tests that run side by side).
+ShapeRun RunAllShapes(const Codec& codec, std::span<const std::uint8_t> types, unsigned part = 0,
+                      unsigned parts = 1) {
     ShapeRun run{codec, Pool()};
     static const std::vector<Shape> shapes = Shapes();
     for (const std::uint8_t type : types)
         for (const auto& [size, number, edge] : shapes) {
+            if (size % parts != part)
+                continue;
             const Gdd g{type, static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(number)};
             const bool rich = size <= 8 && number <= 4;
             const std::uint32_t seed = type << 16 | size << 8 | number;
@@ -448,24 +454,29 @@ TEST(GenericValueShapesTest, EveryTypeTheWindowsMeetIsParsed) {
         EXPECT_NE(std::find(types.begin(), types.end(), type), types.end()) << int(type);
 }
 
-// Each type the parser's own table takes, a test of its own (they run side by side).
-class EveryShapeOfAType : public testing::TestWithParam<std::uint8_t> {};
+// Each type the parser's own table takes, in tests of their own (they run side by side): the
+// shapes of a type split by data size into kShapeParts parts, so that no test runs for long.
+constexpr unsigned kShapeParts = 4;
+class EveryShapeOfAType : public testing::TestWithParam<std::tuple<std::uint8_t, unsigned>> {};
 
 TEST_P(EveryShapeOfAType, SendsWhatItShows) {
-    const std::uint8_t type = GetParam();
+    const auto [type, part] = GetParam();
     const std::clock_t cpu = std::clock();
-    const ShapeRun run = RunAllShapes(RealCodec(), std::span(&type, 1));
+    const ShapeRun run = RunAllShapes(RealCodec(), std::span(&type, 1), part, kShapeParts);
     EXPECT_EQ(run.faults, 0u) << run.report;
-    EXPECT_GE(run.shapes, 256u * 256u); // every size crossed with every number of elements
-    std::printf("type %3u: %zu shapes (%zu editable), %zu byte patterns, %zu typed texts, %.1f s\n", type,
-                run.shapes, run.editable, run.patterns, run.texts,
+    EXPECT_GE(run.shapes, 256u * 256u / kShapeParts); // its sizes crossed with every number of elements
+    std::printf("type %3u part %u: %zu shapes (%zu editable), %zu byte patterns, %zu typed texts, %.1f s\n",
+                type, part, run.shapes, run.editable, run.patterns, run.texts,
                 static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC);
 }
 
 INSTANTIATE_TEST_SUITE_P(GenericValueShapesTest, EveryShapeOfAType,
-                         testing::ValuesIn(ParsedGenericTypes().begin(), ParsedGenericTypes().end()),
-                         [](const testing::TestParamInfo<std::uint8_t>& info) {
-                             return "Type" + std::to_string(info.param);
+                         testing::Combine(testing::ValuesIn(ParsedGenericTypes().begin(),
+                                                            ParsedGenericTypes().end()),
+                                          testing::Range(0u, kShapeParts)),
+                         [](const testing::TestParamInfo<std::tuple<std::uint8_t, unsigned>>& info) {
+                             return "Type" + std::to_string(std::get<0>(info.param)) + "Part" +
+                                    std::to_string(std::get<1>(info.param));
                          });
 
 // A device holding 1 and 2 in a setting of two elements keeps its second when the first is typed,
