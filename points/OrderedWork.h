@@ -56,20 +56,28 @@ public:
             return work_(*own_, i);
         std::unique_ptr<Result> result;
         bool belowBound = false;
+        bool roomWaiters = false;
         {
             std::unique_lock lock(mutex_);
-            produced_.wait(lock, [&] { return done_[i] != nullptr; });
+            if (!done_[i]) {
+                awaited_ = i;
+                ++wakes_.takesWaited;
+                produced_.wait(lock, [&] { return done_[i] != nullptr; });
+                awaited_ = kNone;
+            }
             result = std::move(done_[i]);
             taken_ = i + 1;
             if (held_.held) {
                 belowBound = waiting_ > held_.bound && waiting_ - heldBy_[i] <= held_.bound;
                 waiting_ -= heldBy_[i];
             }
+            roomWaiters = roomWaiters_ != 0;
         }
-        // Back below the bound, every thread held by it may start an item.
+        // Back below the bound, every thread held by it may start an item; otherwise the item taken
+        // makes room for one more, started by a thread waiting for room (when one waits).
         if (belowBound)
             room_.notify_all();
-        else
+        else if (roomWaiters)
             room_.notify_one();
         return result;
     }
@@ -82,6 +90,15 @@ public:
             return;
         const std::lock_guard lock(mutex_);
         released_.push_back(std::move(result));
+    }
+
+    // How often Take found its item not yet worked and waited, and how often a thread woke it.
+    struct Wakes {
+        std::size_t takesWaited = 0, takerWoken = 0;
+    };
+    Wakes TakerWakes() {
+        const std::lock_guard lock(mutex_);
+        return wakes_;
     }
 
     // No more items are started; returns once the threads have ended.
@@ -105,16 +122,19 @@ private:
             {
                 std::unique_lock lock(mutex_);
                 released.swap(released_);
+                ++roomWaiters_;
                 room_.wait(lock, [&] {
                     return stop_ || next_ >= count_ ||
                            (next_ < taken_ + ahead_ && (!held_.held || waiting_ <= held_.bound));
                 });
+                --roomWaiters_;
                 if (stop_ || next_ >= count_)
                     return;
                 i = next_++;
             }
             std::unique_ptr<Result> result = work_(state, i);
             const std::size_t held = held_.held && result ? held_.held(*result) : 0;
+            bool awaited = false;
             {
                 const std::lock_guard lock(mutex_);
                 done_[i] = std::move(result);
@@ -122,8 +142,13 @@ private:
                     heldBy_[i] = held;
                     waiting_ += held;
                 }
+                awaited = awaited_ == i;
+                wakes_.takerWoken += awaited ? 1 : 0;
             }
-            produced_.notify_one();
+            // Only the result the taking thread waits for wakes it: woken for any other, it would
+            // look, wait again and take the CPU of the thread that woke it for nothing.
+            if (awaited)
+                produced_.notify_one();
         }
     }
 
@@ -136,7 +161,11 @@ private:
     std::vector<std::unique_ptr<Result>> done_;
     std::vector<std::unique_ptr<Result>> released_; // taken and given back, to be destroyed
     std::vector<std::size_t> heldBy_;               // what each result waiting holds
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     std::size_t next_ = 0, taken_ = 0;
+    std::size_t awaited_ = kNone; // the item the taking thread waits for
+    std::size_t roomWaiters_ = 0; // the threads waiting to start an item
+    Wakes wakes_;
     std::size_t waiting_ = 0; // what the results waiting to be taken hold
     bool stop_ = false;
     std::vector<std::thread> pool_; // last: the threads end before the rest goes

@@ -118,6 +118,35 @@ TEST(OrderedWorkTest, ResultsWaitingHoldLittleMoreThanTheBound) {
     }
 }
 
+// The taking thread is woken only by the result it waits for: results finished while it waits
+// for an earlier one leave it asleep (each wake would take a core from a working thread).
+TEST(OrderedWorkTest, OnlyTheAwaitedResultWakesTheTaker) {
+    constexpr std::size_t kItems = 64, kLater = 3;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t laterDone = 0;
+    COrderedWork<State, Result> work(
+        kItems, kLater + 1, kItems, [] { return std::make_unique<State>(); },
+        [&](State&, std::size_t i) {
+            // The first item ends only once the next few have been worked, while it is awaited.
+            std::unique_lock lock(mutex);
+            if (i == 0)
+                changed.wait(lock, [&] { return laterDone >= kLater; });
+            else if (i <= kLater)
+                ++laterDone;
+            lock.unlock();
+            changed.notify_all();
+            auto r = std::make_unique<Result>();
+            r->item = i;
+            return r;
+        });
+    for (std::size_t i = 0; i < kItems; ++i)
+        ASSERT_EQ(work.Take(i)->item, i);
+    const auto wakes = work.TakerWakes();
+    EXPECT_GE(wakes.takesWaited, 1u);
+    EXPECT_EQ(wakes.takerWoken, wakes.takesWaited);
+}
+
 TEST(OrderedWorkTest, OneThreadWorksEachItemOnTheCallersThreadWhenTaken) {
     std::vector<std::size_t> worked;
     COrderedWork<State, Result> work(
