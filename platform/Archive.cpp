@@ -29,12 +29,25 @@ void CArchive::WriteU16(std::uint16_t v) {
 }
 
 void CArchive::WriteU32(std::uint32_t v) {
-    WriteU16(static_cast<std::uint16_t>(v));
-    WriteU16(static_cast<std::uint16_t>(v >> 16));
+    AppendU32(bytes_, v);
+}
+
+void CArchive::AppendLongLength(std::string& out, std::size_t size) {
+    if (size < 0xFFFE) {
+        const char form[3] = {'\xFF', static_cast<char>(size), static_cast<char>(size >> 8)};
+        out.append(form, sizeof form);
+    } else {
+        out.append("\xFF\xFF\xFF", 3);
+        AppendU32(out, static_cast<std::uint32_t>(size));
+    }
 }
 
 void CArchive::WriteBytes(std::string_view b) {
     bytes_.append(b);
+    HandFullPiece();
+}
+
+void CArchive::HandFullPiece() {
     if (sink_ && bytes_.size() >= sinkPiece_) {
         sink_(bytes_);
         bytes_.clear();
@@ -42,17 +55,8 @@ void CArchive::WriteBytes(std::string_view b) {
 }
 
 void CArchive::WriteString(std::string_view b) {
-    if (b.size() < 255) {
-        WriteU8(static_cast<std::uint8_t>(b.size()));
-    } else if (b.size() < 0xFFFE) {
-        WriteU8(0xFF);
-        WriteU16(static_cast<std::uint16_t>(b.size()));
-    } else {
-        WriteU8(0xFF);
-        WriteU16(0xFFFF);
-        WriteU32(static_cast<std::uint32_t>(b.size()));
-    }
-    WriteBytes(b);
+    AppendString(bytes_, b);
+    HandFullPiece();
 }
 
 void CArchive::WriteCount(std::uint32_t n) {

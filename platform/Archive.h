@@ -55,6 +55,21 @@ public:
     void WriteBytes(std::string_view bytes);
     // Length form: one byte below 255; 0xFF + u16 below 0xFFFE; 0xFF 0xFFFF + u32 otherwise.
     void WriteString(std::string_view bytes);
+    // The forms above appended to a buffer of the caller's, for a record gathered whole and
+    // handed to WriteBytes in one write.
+    static void AppendU32(std::string& out, std::uint32_t v) {
+        const char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 24)};
+        out.append(b, sizeof b);
+    }
+    static void AppendI32(std::string& out, std::int32_t v) { AppendU32(out, static_cast<std::uint32_t>(v)); }
+    static void AppendString(std::string& out, std::string_view bytes) {
+        if (bytes.size() < 255)
+            out.push_back(static_cast<char>(bytes.size()));
+        else
+            AppendLongLength(out, bytes.size());
+        out.append(bytes);
+    }
     // Element count: u16 below 0xFFFF, otherwise 0xFFFF + u32.
     void WriteCount(std::uint32_t n);
     // Introduces an object of the named class: the first time 0xFFFF, schema, name length and the
@@ -102,6 +117,10 @@ public:
 
 private:
     void Need(std::size_t n);
+    // The length form of a string of 255 bytes or more.
+    static void AppendLongLength(std::string& out, std::size_t size);
+    // With a sink: hands it the bytes held once they fill a piece.
+    void HandFullPiece();
 
     Mode mode_;
     std::string bytes_;

@@ -66,6 +66,7 @@ public:
     std::string_view On() const { return ref_ ? ref_->m_strOnText.View() : States() ? "合" : ""; }
     std::string_view Off() const { return ref_ ? ref_->m_strOffText.View() : States() ? "分" : ""; }
     std::string_view TapDir() const { return ref_ ? ref_->m_strTapDir.View() : std::string_view(); }
+    const ScdPointRecord* Record() const { return record_; }
 
     // The reference text; "FCDA=reference[;CDC=cdc][;ctlModel=ctlModel]" for a point record.
     std::string_view RefText(std::string& scratch) const {
@@ -241,6 +242,35 @@ bool EntryTextIsSafe(std::string_view text) {
     return !Holds(text, kLineUnsafe);
 }
 
+// The options of a point record's reference text ("FCDA=reference[;CDC=cdc][;ctlModel=ctlModel]")
+// as PlainOptions takes them apart, read from the record's texts without writing the text out,
+// when none of them holds a byte that cuts, pairs or groups options: then each option is one
+// "key=value" with the key its own, trimmed as PlainOptions trims it. False otherwise (and for a
+// reference record), when PlainOptions reads the written text.
+bool RecordOptions(const ScdPointRecord* record, std::string_view& reference, std::string& extra) {
+    if (!record)
+        return false;
+    const std::string_view texts[] = {record->reference, record->cdc, record->ctlModel};
+    for (const std::string_view text : texts)
+        if (Holds(text, kOptionUnsafe | kSeparator))
+            return false;
+    reference = projectmodel::TrimView(texts[0]);
+    extra.clear();
+    // An option is kept trimmed whole: its value loses the blanks at its end (extra starts with
+    // ',', which the trimming leaves).
+    const auto keep = [&extra](std::string_view key, std::string_view value) {
+        if (value.empty())
+            return;
+        extra += extra.empty() ? ',' : ';';
+        extra += key;
+        extra += value;
+        extra.resize(projectmodel::TrimView(extra).size());
+    };
+    keep("CDC=", texts[1]);
+    keep("ctlModel=", texts[2]);
+    return true;
+}
+
 void CGroupBuilder::AddEntry(int group, int n, const PointItem& item) {
     // Characters the entry line cannot carry would make it unreadable and lose the point; a plain
     // description is taken as it is.
@@ -252,13 +282,14 @@ void CGroupBuilder::AddEntry(int group, int n, const PointItem& item) {
     }
     // Most points' texts are plain: the entry is filled without writing and parsing its line.
     const std::string_view texts[] = {desc, item.Text1(), item.Text2(), item.On(), item.Off()};
-    const std::string_view refText = item.RefText(refText_);
     // The points of a group mostly repeat the texts of the one before: they share its blocks.
     const projectmodel::CInfoEntryArray& entries = tpl_.m_groups[group].m_entries;
     const CInfoEntry* previous = entries.GetSize() > 0 ? &entries[entries.GetSize() - 1] : nullptr;
     // The options of the reference text taken apart here (as the entry line's reader would): the
     // reference set first, as that reader sets it before the description that may share it.
-    if (std::string_view reference; item.TapDir().empty() && PlainOptions(refText, reference, extra_)) {
+    if (std::string_view reference;
+        item.TapDir().empty() && (RecordOptions(item.Record(), reference, extra_) ||
+                                  PlainOptions(item.RefText(refText_), reference, extra_))) {
         CInfoEntry entry;
         entry.m_strReference = reference;
         if (entry.AssignPlain(n, g_, n, texts, {}, previous)) {
@@ -270,6 +301,7 @@ void CGroupBuilder::AddEntry(int group, int n, const PointItem& item) {
             return;
         }
     }
+    const std::string_view refText = item.RefText(refText_);
     if (CInfoEntry entry; item.TapDir().empty() && entry.AssignPlain(n, g_, n, texts, refText, previous)) {
         tpl_.m_groups[group].AddEntry(std::move(entry));
         return;

@@ -8,11 +8,7 @@
 
 namespace projectmodel {
 
-void CCompactText::Assign(std::string_view text) {
-    if (text.size() <= kInline) {
-        SetInline(text);
-        return;
-    }
+void CCompactText::MakeBlock(std::string_view text) {
     if (text.size() > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("text too long");
     void* memory = ::operator new(sizeof(Block) + text.size() + 1);
@@ -22,9 +18,7 @@ void CCompactText::Assign(std::string_view text) {
     word_ = reinterpret_cast<std::uintptr_t>(b);
 }
 
-void CCompactText::Free() noexcept {
-    if (IsInline())
-        return;
+void CCompactText::Release() noexcept {
     // The text that lets go of the block last frees it, having seen every other's last use.
     Block* b = BlockOf();
     if (b->texts.fetch_sub(1, std::memory_order_acq_rel) == 1) {
@@ -33,7 +27,7 @@ void CCompactText::Free() noexcept {
     }
 }
 
-CCompactText& CCompactText::operator=(std::string_view text) {
+CCompactText& CCompactText::AssignBlock(std::string_view text) {
     // The text may lie in this object's own block: the new one is made first.
     CCompactText next(text);
     return *this = std::move(next);

@@ -45,7 +45,16 @@ public:
         }
         return *this;
     }
-    CCompactText& operator=(std::string_view text);
+    CCompactText& operator=(std::string_view text) {
+        // A short text is read into the word before the old block goes: it may lie in that block.
+        if (text.size() <= kInline) {
+            const std::uintptr_t word = InlineWord(text);
+            Free();
+            word_ = word;
+            return *this;
+        }
+        return AssignBlock(text);
+    }
     CCompactText& operator=(const std::string& text) { return *this = std::string_view(text); }
     CCompactText& operator=(const char* text) { return *this = std::string_view(text ? text : ""); }
     CCompactText& operator+=(std::string_view text);
@@ -96,21 +105,36 @@ private:
     bool IsInline() const noexcept { return (word_ & 1u) != 0; }
     const char* InlineBytes() const noexcept { return reinterpret_cast<const char*>(&word_); }
     Block* BlockOf() const noexcept { return reinterpret_cast<Block*>(word_); }
-    // text is at most kInline bytes. The bytes after it stay zero: the text is terminated in the
-    // word itself.
-    void SetInline(std::string_view text) noexcept {
-        char bytes[sizeof word_] = {};
+    // The word holding text, at most kInline bytes. The bytes after it stay zero: the text is
+    // terminated in the word itself.
+    static std::uintptr_t InlineWord(std::string_view text) noexcept {
+        char bytes[sizeof(std::uintptr_t)] = {};
         bytes[0] = static_cast<char>((text.size() << 1) | 1u);
         for (std::size_t i = 0; i < text.size(); ++i)
             bytes[1 + i] = text[i];
-        std::memcpy(&word_, bytes, sizeof word_);
+        std::uintptr_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
     }
-    void Assign(std::string_view text);
+    void SetInline(std::string_view text) noexcept { word_ = InlineWord(text); }
+    void Assign(std::string_view text) {
+        if (text.size() <= kInline)
+            SetInline(text);
+        else
+            MakeBlock(text);
+    }
+    // A block of its own for a text longer than kInline.
+    void MakeBlock(std::string_view text);
+    CCompactText& AssignBlock(std::string_view text);
     void Share() const noexcept {
         if (!IsInline())
             BlockOf()->texts.fetch_add(1, std::memory_order_relaxed);
     }
-    void Free() noexcept;
+    void Free() noexcept {
+        if (!IsInline())
+            Release();
+    }
+    void Release() noexcept;
 
     std::uintptr_t word_;
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace projectmodel {
 namespace {
@@ -56,14 +57,32 @@ const std::string& ShortTextToGbk(std::string_view text) {
     return slot.gbk;
 }
 
-void StoreText(platform::CArchive& ar, std::string_view text) {
+// Eight bytes at a time: most texts of an entry are references of some tens of bytes.
+bool IsAscii(std::string_view text) {
+    std::uint64_t high = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        high |= word;
+    }
+    for (; i < text.size(); ++i)
+        high |= static_cast<unsigned char>(text[i]);
+    return (high & 0x8080808080808080u) == 0;
+}
+
+// Appends a text in its stored form (GBK, with its length) to an entry's bytes.
+void AppendText(std::string& bytes, std::string_view text) {
     // ASCII is the same in GBK: most texts of an entry are stored without a conversion.
-    if (std::all_of(text.begin(), text.end(), [](char ch) { return (ch & 0x80) == 0; }))
-        ar.WriteString(text);
-    else if (text.size() <= 16)
-        ar.WriteString(ShortTextToGbk(text));
-    else
-        ar.WriteString(platform::ToGbk(text));
+    if (IsAscii(text)) {
+        platform::CArchive::AppendString(bytes, text);
+    } else if (text.size() <= 16) {
+        platform::CArchive::AppendString(bytes, ShortTextToGbk(text));
+    } else {
+        thread_local std::string gbk; // its room kept from text to text
+        platform::Utf8ToGbk(text, gbk);
+        platform::CArchive::AppendString(bytes, gbk);
+    }
 }
 
 std::string LoadText(platform::CArchive& ar) {
@@ -231,7 +250,8 @@ int CInfoEntry::AssignPlain(int seq, int group, int entry, const std::string_vie
     if (holdsAny(options, false))
         return 0;
     std::string extra;
-    for (std::size_t from = 0;;) {
+    // An empty options text sets nothing.
+    for (std::size_t from = 0; !options.empty();) {
         const std::size_t cut = options.find(';', from);
         ApplyOption(*this, TrimView(options.substr(from, cut - from)), extra);
         if (cut == std::string_view::npos)
@@ -264,18 +284,17 @@ int CInfoEntry::AssignPlain(int seq, int group, int entry, const std::string_vie
 }
 
 void CInfoEntry::Store(platform::CArchive& ar) const {
-    const int numbers[] = {m_nSeq, m_nGroup, m_nEntry, m_nFun, m_nInf};
-    // The five numbers little-endian in one write: a cache holds hundreds of thousands.
-    char block[sizeof numbers / sizeof numbers[0] * 4];
-    std::size_t at = 0;
-    for (const int n : numbers)
-        for (int shift = 0; shift < 32; shift += 8)
-            block[at++] = static_cast<char>(static_cast<std::uint32_t>(n) >> shift);
-    ar.WriteBytes(std::string_view(block, sizeof block));
+    // The entry gathered in a buffer of the thread's and handed to the archive in one write: a
+    // cache holds hundreds of thousands of entries.
+    thread_local std::string bytes;
+    bytes.clear();
+    for (const int n : {m_nSeq, m_nGroup, m_nEntry, m_nFun, m_nInf})
+        platform::CArchive::AppendI32(bytes, n);
     for (const std::string_view t :
          {std::string_view(m_strDesc), m_strField5.View(), m_strField6.View(), m_strField7.View(),
           m_strField8.View(), m_strGroupName.View(), m_strExtra.View(), std::string_view(m_strReference)})
-        StoreText(ar, t);
+        AppendText(bytes, t);
+    ar.WriteBytes(bytes);
 }
 
 void CInfoEntry::Serialize(platform::CArchive& ar) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 
 using namespace points;
@@ -272,4 +273,45 @@ TEST(ScdDeviceModelRules, RecordsBuildTheModelTheirPointsWould) {
     EXPECT_TRUE(fromRecords == fromRefs);
     // Indications in two groups, one group for each other class, the tap changers, the special one.
     EXPECT_EQ(fromRecords.m_groups.GetSize(), 10);
+}
+
+// Point records whose reference, CDC and control model hold blanks, separators, quotes,
+// parentheses and commas in any place build the model their reference records do: the options
+// read from a record's texts are those its written reference text gives.
+TEST(ScdDeviceModelRules, RecordOptionsAreThoseOfTheirReferenceText) {
+    static constexpr std::string_view kPieces[] = {
+        "LD/GGIO1$ST$Ind", "$stVal", " ", "\t", ";", "=", ",", "(", ")", "'", "\"", "遥", "x"};
+    std::mt19937 random(61);
+    const auto text = [&](std::size_t most) {
+        std::string t;
+        for (std::size_t k = random() % (most + 1); k > 0; --k)
+            t += kPieces[random() % std::size(kPieces)];
+        return t;
+    };
+    CInfoModel info;
+    info.m_strName = info.m_strType = "G";
+    std::vector<ScdPointRecord> records;
+    constexpr int kClasses[] = {10, 11, 13, 15};
+    for (int i = 0; i < 3000; ++i) {
+        auto p = std::make_unique<CSCDPoint>();
+        p->m_strReference = text(4) + std::to_string(i);
+        p->m_strCDC = text(2);
+        p->m_strCtlModel = text(2);
+        p->m_strDesc = "点" + std::to_string(i);
+        p->m_nClass = static_cast<std::uint8_t>(kClasses[random() % std::size(kClasses)]);
+        ScdPointRecord& r = records.emplace_back();
+        r.reference = p->m_strReference;
+        r.cdc = p->m_strCDC;
+        r.ctlModel = p->m_strCtlModel;
+        r.SetDesc(p->m_strDesc);
+        r.pointClass = p->m_nClass;
+        info.AddPoint(std::move(p));
+    }
+    const CDeviceTemplate fromRefs = BuildDeviceModel(info);
+    const CDeviceTemplate fromRecords = BuildDeviceModel(info, records);
+    platform::CArchive a, b;
+    fromRefs.Store(a);
+    fromRecords.Store(b);
+    EXPECT_EQ(b.Bytes(), a.Bytes());
+    EXPECT_TRUE(fromRecords == fromRefs);
 }
