@@ -762,6 +762,15 @@ private:
         return a.size() == b.size() && (a.size() < 2 || (a[0] == b[0] && a[1] == b[1])) && a == b;
     }
 
+    // One of 64 classes of a name: equal names are of one class.
+    static unsigned NameSignature(std::string_view name) {
+        if (name.empty())
+            return 0;
+        return (static_cast<unsigned>(name.size()) * 7u + static_cast<unsigned char>(name.front()) * 3u +
+                static_cast<unsigned char>(name.back())) &
+               63u;
+    }
+
     bool StartTag(std::string_view& name, bool& empty) {
         const std::size_t at = p_;
         ++p_;
@@ -840,12 +849,21 @@ private:
             expanded_.push_back({uri, a.Local(), a.at});
         }
         if (expanded_.size() > 1 && expanded_.size() <= 8) {
-            for (std::size_t k = 1; k < expanded_.size(); ++k)
+            // A local name is compared with the ones before it only when one of them has its
+            // length and first and last bytes (a bit of 64 for each): most tags compare none.
+            std::uint64_t seen = 0;
+            for (std::size_t k = 0; k < expanded_.size(); ++k) {
+                const std::uint64_t bit = std::uint64_t{1} << NameSignature(expanded_[k].local);
+                const bool compare = (seen & bit) != 0;
+                seen |= bit;
+                if (!compare)
+                    continue;
                 for (std::size_t j = 0; j < k; ++j)
                     if (SameName(expanded_[k].local, expanded_[j].local) &&
                         expanded_[k].uri == expanded_[j].uri)
                         return Fail(expanded_[k].at, "属性(" + std::string(expanded_[k].local) + ")重复"),
                                false;
+            }
         } else if (expanded_.size() > 1) {
             std::sort(expanded_.begin(), expanded_.end(), [](const Expanded& a, const Expanded& b) {
                 return a.uri != b.uri ? a.uri < b.uri : a.local != b.local ? a.local < b.local : a.at < b.at;
