@@ -5,6 +5,10 @@
 #include "platform/scl/SclScan.h"
 #include "platform/Text.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -67,9 +71,11 @@ struct StopTable {
 };
 constexpr StopTable kStops;
 
-// ASCII letters, digits and "_-." (a name's bytes, besides ':' and those outside ASCII).
+// ASCII letters, digits and "_-." (a name's bytes, besides ':' and those outside ASCII), for every
+// byte value: a name's ASCII bytes are told by one look-up, and only the bytes from 0x80 on are
+// decoded and judged by the full rules.
 struct NameTable {
-    bool start[128] = {}, part[128] = {};
+    bool start[256] = {}, part[256] = {};
     constexpr NameTable() {
         for (int c = 0; c < 128; ++c) {
             start[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
@@ -78,6 +84,50 @@ struct NameTable {
     }
 };
 constexpr NameTable kNames;
+
+// The first byte at or after from in [from, n) that stops a run of text (quoted: of an attribute
+// value) as the table stops says (kStop, and kQuote when quoted); n when there is none. Where the
+// processor allows, sixteen bytes are judged at a time: a block without a byte below 0x20 other
+// than a blank, from 0x80 on, '<', '&', ']' or (quoted) a quote is passed whole; in a block with
+// one, the bytes from it on are looked up one at a time.
+template <bool Quoted>
+std::size_t RunEnd(const char* d, std::size_t n, std::size_t from, const std::uint8_t* stops) {
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi8(0x20), tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n'),
+                  cr = _mm_set1_epi8('\r'), lt = _mm_set1_epi8('<'), amp = _mm_set1_epi8('&'),
+                  bracket = _mm_set1_epi8(']'), dq = _mm_set1_epi8('"'), sq = _mm_set1_epi8('\'');
+    while (i + 16 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        // Signed: the bytes from 0x80 on are below 0x20 too.
+        const __m128i blank =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, cr));
+        __m128i hit = _mm_andnot_si128(blank, _mm_cmplt_epi8(v, below));
+        hit = _mm_or_si128(hit, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, amp)),
+                                             _mm_cmpeq_epi8(v, bracket)));
+        if constexpr (Quoted)
+            hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, dq), _mm_cmpeq_epi8(v, sq)));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask == 0) {
+            i += 16;
+            continue;
+        }
+        const std::size_t end = i + 16;
+        i += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        for (; i < end; ++i) {
+            const std::uint8_t s = stops[static_cast<unsigned char>(d[i])];
+            if (s == kStop || (Quoted && s == kQuote))
+                return i;
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        const std::uint8_t s = stops[static_cast<unsigned char>(d[i])];
+        if (s == kStop || (Quoted && s == kQuote))
+            return i;
+    }
+    return n;
+}
 
 } // namespace
 
@@ -279,21 +329,30 @@ private:
     bool Name(std::string_view& name) {
         std::size_t length = 0;
         const std::size_t from = p_;
-        std::uint32_t c = CharAt(p_, length);
-        if (!(IsNameStart(c) || c == ':'))
-            return false;
-        colons_ = c == ':' ? 1 : 0;
-        colon_ = c == ':' ? 0 : npos;
-        p_ += length;
+        std::uint32_t c = 0;
+        if (p_ < n_ && kNames.start[static_cast<unsigned char>(d_[p_])]) {
+            colons_ = 0;
+            colon_ = npos;
+            ++p_;
+        } else {
+            c = CharAt(p_, length);
+            if (!(IsNameStart(c) || c == ':'))
+                return false;
+            colons_ = c == ':' ? 1 : 0;
+            colon_ = c == ':' ? 0 : npos;
+            p_ += length;
+        }
         while (p_ < n_) {
             const auto b = static_cast<unsigned char>(d_[p_]);
+            if (kNames.part[b]) {
+                ++p_;
+                continue;
+            }
             if (b < 0x80) {
-                if (b == ':') {
-                    if (colons_++ == 0)
-                        colon_ = p_ - from;
-                } else if (!kNames.part[b]) {
+                if (b != ':')
                     break;
-                }
+                if (colons_++ == 0)
+                    colon_ = p_ - from;
                 ++p_;
                 continue;
             }
@@ -387,8 +446,7 @@ private:
         for (;;) {
             std::size_t run = p_;
             for (;;) {
-                while (run < n_ && stops_[static_cast<unsigned char>(d_[run])] == kPlain)
-                    ++run;
+                run = RunEnd<true>(d_, n_, run, stops_);
                 if (run >= n_ || d_[run] == quote || d_[run] == '<' || d_[run] == '&')
                     break;
                 // "]", the other quote, a control character or a character to decode.
@@ -704,6 +762,15 @@ private:
         return a.size() == b.size() && (a.size() < 2 || (a[0] == b[0] && a[1] == b[1])) && a == b;
     }
 
+    // One of 64 classes of a name: equal names are of one class.
+    static unsigned NameSignature(std::string_view name) {
+        if (name.empty())
+            return 0;
+        return (static_cast<unsigned>(name.size()) * 7u + static_cast<unsigned char>(name.front()) * 3u +
+                static_cast<unsigned char>(name.back())) &
+               63u;
+    }
+
     bool StartTag(std::string_view& name, bool& empty) {
         const std::size_t at = p_;
         ++p_;
@@ -782,12 +849,21 @@ private:
             expanded_.push_back({uri, a.Local(), a.at});
         }
         if (expanded_.size() > 1 && expanded_.size() <= 8) {
-            for (std::size_t k = 1; k < expanded_.size(); ++k)
+            // A local name is compared with the ones before it only when one of them has its
+            // length and first and last bytes (a bit of 64 for each): most tags compare none.
+            std::uint64_t seen = 0;
+            for (std::size_t k = 0; k < expanded_.size(); ++k) {
+                const std::uint64_t bit = std::uint64_t{1} << NameSignature(expanded_[k].local);
+                const bool compare = (seen & bit) != 0;
+                seen |= bit;
+                if (!compare)
+                    continue;
                 for (std::size_t j = 0; j < k; ++j)
                     if (SameName(expanded_[k].local, expanded_[j].local) &&
                         expanded_[k].uri == expanded_[j].uri)
                         return Fail(expanded_[k].at, "属性(" + std::string(expanded_[k].local) + ")重复"),
                                false;
+            }
         } else if (expanded_.size() > 1) {
             std::sort(expanded_.begin(), expanded_.end(), [](const Expanded& a, const Expanded& b) {
                 return a.uri != b.uri ? a.uri < b.uri : a.local != b.local ? a.local < b.local : a.at < b.at;
@@ -978,8 +1054,7 @@ private:
             }
             std::size_t run = p_;
             for (;;) {
-                while (run < n_ && stops_[static_cast<unsigned char>(d_[run])] != kStop)
-                    ++run;
+                run = RunEnd<false>(d_, n_, run, stops_);
                 if (run >= n_ || d_[run] == '<' || d_[run] == '&')
                     break;
                 const auto b = static_cast<unsigned char>(d_[run]);
@@ -1107,6 +1182,12 @@ bool AsWritten(std::string_view raw, bool gbk) {
 }
 
 } // namespace
+
+std::size_t detail::XmlRunEnd(std::string_view bytes, std::size_t from, bool gbk, bool quoted) {
+    const std::uint8_t* stops = gbk ? kStops.textGbk : kStops.text;
+    return quoted ? RunEnd<true>(bytes.data(), bytes.size(), from, stops)
+                  : RunEnd<false>(bytes.data(), bytes.size(), from, stops);
+}
 
 CXmlReader::CXmlReader(std::string_view bytes, bool gbk) : scanner_(std::make_unique<CScanner>(bytes, gbk)) {}
 

@@ -63,6 +63,38 @@ void Preorder(const platform::scl::CtBase& element, std::vector<platform::scl::C
         Preorder(child, out);
 }
 
+// A run of text or of a value is passed sixteen bytes at a time: its end is the one the bytes read
+// one at a time give, whatever the byte and wherever it stands against a block's bounds.
+TEST(XmlReader, RunsEndWhereTheBytesReadOneAtATimeEndThem) {
+    const auto stops = [](unsigned char b, bool gbk, bool quoted) {
+        return (b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == '<' || b == '&' || b == ']' ||
+               (quoted && (b == '"' || b == '\'')) || (gbk ? b >= 0x81 && b <= 0xFE : b == 0xEF);
+    };
+    const std::vector<unsigned char> bytes = {'a',  ' ',  '\t', '\n', '\r', 0x00, 0x01, 0x1F,
+                                              '<',  '&',  ']',  '"',  '\'', '>',  '=',  0x7F,
+                                              0x80, 0x81, 0xBF, 0xC3, 0xEF, 0xFE, 0xFF};
+    std::size_t compared = 0;
+    for (const bool gbk : {false, true})
+        for (const bool quoted : {false, true})
+            for (const unsigned char fill : std::vector<unsigned char>{'a', '\n', 0xC3})
+                for (std::size_t size = 0; size <= 50; ++size)
+                    for (std::size_t k = 0; k < size; ++k)
+                        for (const unsigned char b : bytes)
+                            for (std::size_t from = 0; from <= std::min<std::size_t>(size, 3); ++from) {
+                                std::string text(size, static_cast<char>(fill));
+                                text[k] = static_cast<char>(b);
+                                std::size_t expected = from;
+                                while (expected < size &&
+                                       !stops(static_cast<unsigned char>(text[expected]), gbk, quoted))
+                                    ++expected;
+                                ASSERT_EQ(platform::scl::detail::XmlRunEnd(text, from, gbk, quoted), expected)
+                                    << "gbk " << gbk << " quoted " << quoted << " size " << size << " byte "
+                                    << int(b) << " at " << k << " from " << from << " fill " << int(fill);
+                                ++compared;
+                            }
+    EXPECT_GT(compared, 100000u);
+}
+
 TEST(XmlReader, AttributeValuesAreTheTreeReadersOnes) {
     const testsupport::TempDir dir;
     const std::filesystem::path file = dir / "a.scd";
