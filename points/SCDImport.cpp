@@ -75,14 +75,17 @@ int CSCDImport::LoadSCDFile(CConfigDoc& doc, const std::string& path) {
     accessPointsRead_ = false;
     types_.Clear();
     typesRead_ = false;
+    // The templates' types nothing reaches are not held.
+    doc.m_sclService->SetUnusedTypesLeftOut(unreadLeftOut_);
     if (unreadLeftOut_) {
         doc.m_sclService->SetChildReader("Communication", [this](platform::scl::CXmlReader& reader,
                                                                  const std::vector<std::string>* names) {
             return ReadConnectedAPs(reader, names, accessPoints_);
         });
         doc.m_sclService->SetChildReader(
-            "DataTypeTemplates", [this](platform::scl::CXmlReader& reader, const std::vector<std::string>*) {
-                return types_.Read(reader);
+            "DataTypeTemplates", [this, scl = doc.m_sclService.get()](platform::scl::CXmlReader& reader,
+                                                                      const std::vector<std::string>*) {
+                return types_.Read(reader, scl->TypesReached());
             });
     }
     readCounts_ = {};
@@ -92,6 +95,7 @@ int CSCDImport::LoadSCDFile(CConfigDoc& doc, const std::string& path) {
     accessPointsRead_ = loaded && doc.m_sclService->IsChildRead("Communication");
     typesRead_ = loaded && doc.m_sclService->IsChildRead("DataTypeTemplates");
     doc.m_sclService->ClearChildReaders();
+    doc.m_sclService->SetUnusedTypesLeftOut(false);
     if (!loaded) {
         progress_->SetWaitCursor(false);
         // A file refused for its text is told where, one that did not fit in memory says so; a

@@ -176,7 +176,7 @@ CScdTypeTables::Children CScdTypeTables::SubObjects(const Type& doType) const {
             subObjects_.begin() + static_cast<std::ptrdiff_t>(to)};
 }
 
-Event CScdTypeTables::Read(CXmlReader& reader) {
+Event CScdTypeTables::Read(CXmlReader& reader, const platform::scl::CUnusedTypes* reached) {
     Clear();
     Event event = reader.Next(); // the templates' start tag
     if (event != Event::Start)
@@ -218,6 +218,12 @@ Event CScdTypeTables::Read(CXmlReader& reader) {
                 const Kind met = TypeKind(local);
                 if (met != kKinds) {
                     findAttributes(false);
+                    if (reached && !reached->UsedId(local, found[0] ? &found[0]->value : nullptr)) {
+                        event = reader.SkipElement();
+                        if (event == Event::Fault)
+                            return event;
+                        continue;
+                    }
                     const Text id = value(found[0], false);
                     AddType(met, id, met == DOTypes ? value(found[1]) : Text{});
                     if (!reader.IsEmpty())

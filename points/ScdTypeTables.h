@@ -10,6 +10,7 @@
 // The tables are filled from the templates' bytes in the scan that judges them (Read), or from
 // a parsed tree (Fill) when the file was loaded whole, so that the walk reads one form only.
 #include "platform/scl/CtBase.h"
+#include "platform/scl/ElementFilter.h"
 #include "platform/scl/XmlReader.h"
 
 #include <array>
@@ -51,7 +52,9 @@ public:
     // Reads the DataTypeTemplates element the reader stands before (its start tag next), to its
     // end tag: the last event read (an End the caller finishes from, Done, or Fault; the tables
     // are then incomplete and the caller must not use them).
-    platform::scl::CXmlReader::Event Read(platform::scl::CXmlReader& reader);
+    // With reached, only the types it finds reached are held (the others are passed, and judged).
+    platform::scl::CXmlReader::Event Read(platform::scl::CXmlReader& reader,
+                                          const platform::scl::CUnusedTypes* reached = nullptr);
     // Fills the tables from a parsed DataTypeTemplates element (none: empty tables).
     void Fill(const platform::scl::CtBase& templates);
 

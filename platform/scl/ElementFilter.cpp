@@ -540,12 +540,18 @@ bool CUnusedTypes::NodeTypeNamed(std::uint64_t key) const {
 }
 
 bool CUnusedTypes::Used(std::string_view localName, std::string_view startTag) const {
+    if (all_)
+        return true;
+    std::string_view id;
+    return UsedId(localName, AttributeOf(startTag, "id", id) > 0 ? &id : nullptr);
+}
+
+bool CUnusedTypes::UsedId(std::string_view localName, const std::string_view* id) const {
     const bool node = localName == "LNodeType";
     if (all_ || (!node && localName != "DOType" && localName != "DAType"))
         return true;
-    std::string_view id;
     std::string key;
-    if (AttributeOf(startTag, "id", id) <= 0 || !TypeKey(id, key))
+    if (!id || !TypeKey(*id, key))
         return true;
     const std::uint64_t hash = TypeKeyHash(key);
     return node ? NodeTypeNamed(hash) : reached_.count(hash) != 0;

@@ -89,6 +89,8 @@ public:
     // Whether the child of the templates of this name and start tag is reached (true for what is
     // not an LNodeType, DOType or DAType).
     bool Used(std::string_view localName, std::string_view startTag) const;
+    // The same for a child whose first "id" attribute is id as written (null: it has none).
+    bool UsedId(std::string_view localName, const std::string_view* id) const;
 
 private:
     struct Type {

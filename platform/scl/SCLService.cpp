@@ -120,6 +120,8 @@ struct CSCLService::Impl {
         bool leftOut = false, done = false;
     };
     std::vector<ChildRead> childReaders;
+    // The types reached, while the templates are read by their child reader (TypesReached).
+    const scl::CUnusedTypes* typesReached = nullptr;
     // The "name" of each streamed element as the tree hands it out, for the child readers; read
     // once, when the first child is read (named: every one was told).
     std::vector<std::string> streamedNames;
@@ -616,7 +618,14 @@ scl::XmlFault CSCLService::Impl::ReadChild(const LeftOutChild& child) {
     }
     ChildRead& read = childReaders[static_cast<std::size_t>(child.reader)];
     scl::CXmlReader reader(std::string_view(map + child.from, child.to - child.from), info.gbk, rootContext);
+    // The templates' types no reference reaches need not be held by their reader: found in a pass
+    // over their bytes (and the file's "lnType" values) before it reads them.
+    scl::CUnusedTypes unused;
+    const bool typed = unusedTypesLeftOut && read.name == "DataTypeTemplates" &&
+                       unused.Read(map + child.from, child.to - child.from, NodeTypes());
+    typesReached = typed ? &unused : nullptr;
     Event last = read.read(reader, streamedNamed ? &streamedNames : nullptr);
+    typesReached = nullptr;
     if (last != Event::Done && last != Event::Fault)
         last = reader.Finish();
     read.done = last == Event::Done;
@@ -849,6 +858,10 @@ void CSCLService::SetChildReader(const std::string& localName, ChildReader read)
 
 void CSCLService::ClearChildReaders() {
     impl_->childReaders.clear();
+}
+
+const scl::CUnusedTypes* CSCLService::TypesReached() const {
+    return impl_->typesReached;
 }
 
 bool CSCLService::IsChildRead(const std::string& localName) const {

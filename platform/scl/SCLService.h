@@ -73,6 +73,10 @@ public:
     void SetChildReader(const std::string& localName, ChildReader read);
     void ClearChildReaders();
     bool IsChildRead(const std::string& localName) const;
+    // While a child reader reads the first DataTypeTemplates of a file loaded with unused types left
+    // out (SetUnusedTypesLeftOut): the types a reader finding them only through the references
+    // reaches, for the child reader to hold those alone; null when every type is to be held.
+    const scl::CUnusedTypes* TypesReached() const;
     // What the last load and the parses of its streamed elements went through, in bytes: those
     // parsed into the document's tree (the skeleton, or the whole file), those of the root's
     // children left out of it, those parsed into the streamed elements' trees (all together, and

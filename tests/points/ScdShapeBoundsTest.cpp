@@ -22,7 +22,16 @@ using namespace projectmodel;
 namespace {
 
 // Where a shape puts its padding.
-enum class Where { Header, Substation, Communication, PrivateUnderScl, Templates, UnusedTypes, InIed };
+enum class Where {
+    Header,
+    Substation,
+    Communication,
+    PrivateUnderScl,
+    Templates,
+    UnusedTypes,
+    TinyUnusedTypes,
+    InIed
+};
 
 struct Shape {
     std::string name;
@@ -65,6 +74,15 @@ std::string UnusedTypes(std::size_t bytes) {
     return out;
 }
 
+// About bytes of the smallest types nothing uses: empty data attribute types, each a few bytes,
+// that would cost more held than written.
+std::string TinyUnusedTypes(std::size_t bytes) {
+    std::string out;
+    for (int k = 0; out.size() < bytes; ++k)
+        out += "<DAType id=\"" + std::to_string(k) + "\"/>";
+    return out;
+}
+
 // An IED of three GGIO nodes of 37 described indications each, in one data set, on the access
 // point apName; padding in a private of its first node.
 std::string Ied(const std::string& name, const std::string& apName, const std::string& desc,
@@ -100,6 +118,7 @@ std::string Templates(const Shape& shape) {
            "<DOType id=\"S\" cdc=\"SPS\"><DA name=\"stVal\" bType=\"BOOLEAN\" fc=\"ST\"/></DOType>"
            "<DAType id=\"Unused\"><BDA name=\"b\" bType=\"BOOLEAN\"/></DAType>" +
            (shape.where == Where::UnusedTypes ? UnusedTypes(shape.paddingBytes) : std::string()) +
+           (shape.where == Where::TinyUnusedTypes ? TinyUnusedTypes(shape.paddingBytes) : std::string()) +
            "<EnumType id=\"E\">" + pad + "</EnumType></DataTypeTemplates></SCL>\n";
 }
 
@@ -210,6 +229,7 @@ TEST_F(ScdShapeBounds, EveryShapeImportsWithinTheBounds) {
         {"private under SCL", Where::PrivateUnderScl, kPadding, 2},
         {"templates", Where::Templates, kPadding / 2, 5},
         {"types nothing uses", Where::UnusedTypes, 4 * kPadding},
+        {"tiny types nothing uses", Where::TinyUnusedTypes, 4 * kPadding},
         {"IED, depth 1", Where::InIed, kPadding},
         {"IED, depth 33", Where::InIed, kPadding, 33},
         {"IED, depth 2000", Where::InIed, kPadding, 2000},
