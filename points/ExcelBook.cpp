@@ -4,9 +4,9 @@
 #include "platform/TextFile.h"
 
 #include "platform/Prompt.h"
-#include "platform/scl/XmlCheck.h"
 #include "platform/Text.h"
 #include "points/XlsxLibrary.h"
+#include "scl/XmlCheck.h"
 #include "ziparchive/ZipArchive.h"
 
 #include <algorithm>
@@ -455,7 +455,7 @@ bool CExcelBook::BookIsWhole() {
     std::size_t taken = 0;
     const bool read = ReadParts(m_strTemp, [&](const std::string& name, const std::string& bytes) {
         const auto expected = reference.find(name);
-        if (expected == reference.end() || platform::scl::CheckXmlDocument(bytes, false))
+        if (expected == reference.end() || scl::CheckXmlDocument(bytes, false))
             return false;
         ++taken;
         std::size_t sheet = 0;

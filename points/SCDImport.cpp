@@ -78,13 +78,13 @@ int CSCDImport::LoadSCDFile(CConfigDoc& doc, const std::string& path) {
     // The templates' types nothing reaches are not held.
     doc.m_sclService->SetUnusedTypesLeftOut(unreadLeftOut_);
     if (unreadLeftOut_) {
-        doc.m_sclService->SetChildReader("Communication", [this](platform::scl::CXmlReader& reader,
-                                                                 const std::vector<std::string>* names) {
-            return ReadConnectedAPs(reader, names, accessPoints_);
-        });
         doc.m_sclService->SetChildReader(
-            "DataTypeTemplates", [this, scl = doc.m_sclService.get()](platform::scl::CXmlReader& reader,
-                                                                      const std::vector<std::string>*) {
+            "Communication", [this](scl::CXmlReader& reader, const std::vector<std::string>* names) {
+                return ReadConnectedAPs(reader, names, accessPoints_);
+            });
+        doc.m_sclService->SetChildReader(
+            "DataTypeTemplates",
+            [this, scl = doc.m_sclService.get()](scl::CXmlReader& reader, const std::vector<std::string>*) {
                 return types_.Read(reader, scl->TypesReached());
             });
     }
@@ -164,15 +164,15 @@ constexpr std::size_t kTrimAfterReadBytes = std::size_t{4} << 20;
 // The threads that walk a file's IEDs: as many as asked, or every core the process may run on up
 // to eight; one for a file of one IED (walked on the calling thread).
 std::size_t WalkThreads(std::size_t asked, std::size_t ieds) {
-    return std::max<std::size_t>(1, std::min(asked ? asked : platform::CSCLService::WorkThreads(), ieds));
+    return std::max<std::size_t>(1, std::min(asked ? asked : scl::CSCLService::WorkThreads(), ieds));
 }
 
 } // namespace
 
-platform::scl::CXmlReader::Event scdwalk::ReadConnectedAPs(platform::scl::CXmlReader& reader,
-                                                           const std::vector<std::string>* iedNames,
-                                                           std::unordered_set<std::string>& keys) {
-    using Event = platform::scl::CXmlReader::Event;
+scl::CXmlReader::Event scdwalk::ReadConnectedAPs(scl::CXmlReader& reader,
+                                                 const std::vector<std::string>* iedNames,
+                                                 std::unordered_set<std::string>& keys) {
+    using Event = scl::CXmlReader::Event;
     keys.clear();
     std::unordered_set<std::string_view> names;
     if (iedNames)
@@ -192,7 +192,7 @@ platform::scl::CXmlReader::Event scdwalk::ReadConnectedAPs(platform::scl::CXmlRe
         return colon == std::string_view::npos ? name : name.substr(colon + 1);
     };
     const auto value = [&reader](std::string_view name) {
-        const platform::scl::XmlAttribute* attribute = reader.Attribute(name);
+        const scl::XmlAttribute* attribute = reader.Attribute(name);
         return attribute ? reader.Value(*attribute) : std::string();
     };
     Event event = reader.Next(); // the communication's start tag
@@ -268,7 +268,7 @@ void CSCDImport::IndexFile(Shared& shared, const CtBase& root) {
 // time; and whether each IED's device model is built as soon as it is read.
 struct CSCDImport::IedSource {
     CtEleList inDocument;
-    const platform::CSCLService* scl = nullptr;
+    const scl::CSCLService* scl = nullptr;
     std::size_t count = 0;
     bool build = false;
     bool severalThreads = false;
@@ -278,9 +278,9 @@ struct CSCDImport::IedSource {
 struct CSCDImport::WalkState {
     WalkState(Shared& shared, const IedSource& ieds) : walker(shared), brake(shared.brake), source(ieds) {}
     IedWalker walker;
-    platform::scl::CWalkBrake& brake;
+    scl::CWalkBrake& brake;
     const IedSource& source;
-    platform::CSCLService::CPart part;
+    scl::CSCLService::CPart part;
 };
 
 std::unique_ptr<CSCDImport::IedResult> CSCDImport::WalkIed(WalkState& state, std::size_t i) const {
@@ -290,7 +290,7 @@ std::unique_ptr<CSCDImport::IedResult> CSCDImport::WalkIed(WalkState& state, std
     // The points this walk holds count among those of the walks in progress until its device model
     // is built and they are let go (or the walk ends otherwise).
     struct Holding {
-        platform::scl::CWalkBrake& brake;
+        scl::CWalkBrake& brake;
         std::uint64_t order;
         bool severalThreads;
         std::size_t points = 0;
@@ -340,7 +340,7 @@ std::unique_ptr<CSCDImport::IedResult> CSCDImport::WalkIed(WalkState& state, std
             // The record is read in the scan that judges the IED's bytes: no tree is made.
             if (!source.scl->ReadStreamed(
                     streamed, state.part, error, seen,
-                    [&walker](platform::scl::CXmlReader& reader) { return walker.ReadRecord(reader); })) {
+                    [&walker](scl::CXmlReader& reader) { return walker.ReadRecord(reader); })) {
                 result->parsed = false;
                 return result;
             }
@@ -390,10 +390,8 @@ std::unique_ptr<CSCDImport::IedResult> CSCDImport::WalkIed(WalkState& state, std
 // The file's ceilings charged in file order with what each IED used: the IED itself, its own nodes
 // and points, and the nodes of each node type the first time an IED uses it.
 struct CSCDImport::FileCharge {
-    explicit FileCharge(const platform::scl::TypeWalkLimits& ceilings) : budget(ceilings) {
-        budget.StartFile();
-    }
-    platform::scl::CTypeWalkBudget budget;
+    explicit FileCharge(const scl::TypeWalkLimits& ceilings) : budget(ceilings) { budget.StartFile(); }
+    scl::CTypeWalkBudget budget;
     std::unordered_set<const TypeLeaves*> charged;
     // The lower-cased names of the IEDs filed, and the IEDs left out as namesakes of one before.
     std::unordered_set<std::string> names;

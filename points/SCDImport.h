@@ -8,15 +8,15 @@
 // that files of hundreds of MB with thousands of IEDs are read in time linear in their size. The
 // IEDs are parsed, walked and built on several threads, and taken over in file order on the
 // calling thread, so that the result is the same as one thread's.
-#include "platform/scl/DataSetMembers.h"
-#include "platform/scl/SCLService.h"
-#include "platform/scl/TypeWalkBudget.h"
 #include "points/ScdCacheFile.h"
 #include "points/ScdDeviceModel.h"
 #include "points/ScdMerge.h"
 #include "points/ScdTypeTables.h"
 #include "projectmodel/DeviceTemplate.h"
 #include "projectmodel/ProjectServices.h"
+#include "scl/DataSetMembers.h"
+#include "scl/SCLService.h"
+#include "scl/TypeWalkBudget.h"
 
 #include <filesystem>
 #include <functional>
@@ -53,7 +53,7 @@ public:
 };
 
 // The data-set members of one IED and the whole-reference test a point's reference must pass.
-using CDataSetIndex = platform::scl::CDataSetMembers;
+using CDataSetIndex = scl::CDataSetMembers;
 
 class CSCDImport : public projectmodel::IScdImport {
 public:
@@ -90,9 +90,9 @@ public:
     std::uint64_t NodesWalked() const { return nodesWalked_; }
 
     // The ceilings of the type walk (tests set small ones).
-    void SetWalkLimits(const platform::scl::TypeWalkLimits& limits) { limits_ = limits; }
+    void SetWalkLimits(const scl::TypeWalkLimits& limits) { limits_ = limits; }
     // The weight of points the walking threads may hold at once before all but the first in file
-    // order wait (platform::scl::CWalkBrake); tests set small ones.
+    // order wait (scl::CWalkBrake); tests set small ones.
     void SetHeldCeiling(std::uint64_t ceiling) { heldCeiling_ = ceiling; }
     // The most the walks of the last file held at once.
     std::uint64_t MostHeld() const { return mostHeld_; }
@@ -108,7 +108,7 @@ public:
     // counts (see CSCLService::ReadCounts), the file's size, the points read and the bytes of
     // their texts.
     struct ReadCounts {
-        platform::CSCLService::ReadCounts reader;
+        scl::CSCLService::ReadCounts reader;
         std::uint64_t fileBytes = 0;
         std::uint64_t points = 0;
         std::uint64_t textBytes = 0;
@@ -147,7 +147,7 @@ private:
     // The type tables, the access points and the budgets every IED walk of the file shares.
     // The types and the access points come from types_ and accessPoints_ when the templates and
     // the communication were read from their bytes, otherwise from the tree.
-    void IndexFile(Shared& shared, const platform::scl::CtBase& root);
+    void IndexFile(Shared& shared, const scl::CtBase& root);
     // IED i parsed, walked and (when asked) built on the thread of state.
     std::unique_ptr<IedResult> WalkIed(WalkState& state, std::size_t i) const;
     // Takes over the result of the next IED in file order; the message refusing the file, or empty.
@@ -158,8 +158,8 @@ private:
     IScdProgress* progress_ = &noProgress_;
     float position_ = 0;
 
-    platform::scl::TypeWalkLimits limits_;
-    std::uint64_t heldCeiling_ = platform::scl::CWalkBrake::kHeldCeiling;
+    scl::TypeWalkLimits limits_;
+    std::uint64_t heldCeiling_ = scl::CWalkBrake::kHeldCeiling;
     std::uint64_t mostHeld_ = 0;
     std::size_t threads_ = 0;
     bool buildWhileReading_ = false;

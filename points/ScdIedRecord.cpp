@@ -7,10 +7,10 @@ namespace points::scdwalk {
 
 namespace {
 
-using platform::scl::CtBase;
-using platform::scl::CtEleList;
-using platform::scl::CXmlReader;
-using platform::scl::XmlAttribute;
+using scl::CtBase;
+using scl::CtEleList;
+using scl::CXmlReader;
+using scl::XmlAttribute;
 
 // The elements the record reads, by local name.
 enum class Kind : std::uint8_t {
@@ -168,7 +168,7 @@ void MemberOf(const std::string_view* a, std::string& member) {
 // Val's text, its end) from the bytes or from a tree.
 class CIedRecord::CBuilder {
 public:
-    CBuilder(CIedRecord& record, platform::scl::CDataSetMembers& members, const TypeTest& typed)
+    CBuilder(CIedRecord& record, scl::CDataSetMembers& members, const TypeTest& typed)
         : r_(record), members_(members), typed_(typed) {
         r_.Clear();
         members_.Clear();
@@ -360,7 +360,7 @@ private:
     RecordText Keep(std::string_view text, bool stable) { return stable ? text : r_.arena_.Add(text); }
 
     CIedRecord& r_;
-    platform::scl::CDataSetMembers& members_;
+    scl::CDataSetMembers& members_;
     const TypeTest& typed_;
     bool typedNode_ = false;
     bool empty_ = false; // the element starting is empty
@@ -368,8 +368,7 @@ private:
     std::string member_, value_;
 };
 
-CXmlReader::Event CIedRecord::Read(CXmlReader& reader, platform::scl::CDataSetMembers& members,
-                                   const TypeTest& typed) {
+CXmlReader::Event CIedRecord::Read(CXmlReader& reader, scl::CDataSetMembers& members, const TypeTest& typed) {
     using Event = CXmlReader::Event;
     CBuilder build(*this, members, typed);
     CScanAttributes attributes(reader);
@@ -398,7 +397,7 @@ CXmlReader::Event CIedRecord::Read(CXmlReader& reader, platform::scl::CDataSetMe
     }
 }
 
-void CIedRecord::Read(const CtBase& ied, platform::scl::CDataSetMembers& members, const TypeTest& typed) {
+void CIedRecord::Read(const CtBase& ied, scl::CDataSetMembers& members, const TypeTest& typed) {
     CBuilder build(*this, members, typed);
     CTreeAttributes attributes;
     // Depth first, without recursion: deep files cannot exhaust the stack.

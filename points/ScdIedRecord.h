@@ -11,9 +11,9 @@
 // their local name, attributes by their whole name and the first of a name, values as
 // CtBase::GetAttrValByName and a Val's text as CtBase::GetValue give them). The data-set members
 // (the FCDAs at any depth below the IED) are read in the same pass.
-#include "platform/scl/CtBase.h"
-#include "platform/scl/DataSetMembers.h"
-#include "platform/scl/XmlReader.h"
+#include "scl/CtBase.h"
+#include "scl/DataSetMembers.h"
+#include "scl/XmlReader.h"
 
 #include <cstdint>
 #include <functional>
@@ -85,12 +85,10 @@ public:
     // below it into members (emptied first): the last event read (Done when the IED ended as XML
     // allows, or Fault). The DOIs of a node are read when typed says its type is defined (all of
     // them without typed).
-    platform::scl::CXmlReader::Event Read(platform::scl::CXmlReader& reader,
-                                          platform::scl::CDataSetMembers& members,
-                                          const TypeTest& typed = {});
+    scl::CXmlReader::Event Read(scl::CXmlReader& reader, scl::CDataSetMembers& members,
+                                const TypeTest& typed = {});
     // The same from the IED's tree.
-    void Read(const platform::scl::CtBase& ied, platform::scl::CDataSetMembers& members,
-              const TypeTest& typed = {});
+    void Read(const scl::CtBase& ied, scl::CDataSetMembers& members, const TypeTest& typed = {});
 
     static std::string_view Text(RecordText text) { return text; }
     std::string_view Ied(IedText which) const { return Text(ied_[which]); }

@@ -52,7 +52,7 @@ void CSCDImport::Shared::WalkDO(Budget& budget, bool rdre, const std::string& to
         const std::string name(types.TextOf(da.name));
         const std::string fc(types.TextOf(da.fc));
         // A node's path: the texts of the leaf it may become.
-        if (!budget.CountNode(platform::scl::TextBytes({cdc, fc, topDo, doPath, name})))
+        if (!budget.CountNode(scl::TextBytes({cdc, fc, topDo, doPath, name})))
             return;
         const int cls = rdre ? 17 : projectmodel::ClassifyDataAttribute(fc + "$" + cdc + "$" + name);
         if (cls == 0)
@@ -67,7 +67,7 @@ void CSCDImport::Shared::WalkDO(Budget& budget, bool rdre, const std::string& to
     }
     for (const CScdTypeTables::Child& sdo : types.SubObjects(doType)) {
         const std::string name(types.TextOf(sdo.name));
-        if (!budget.CountNode(platform::scl::TextBytes({cdc, topDo, doPath, name})))
+        if (!budget.CountNode(scl::TextBytes({cdc, topDo, doPath, name})))
             return;
         if (!rdre && projectmodel::ClassifyDataAttribute(cdc + "$" + name) == 0)
             continue;
@@ -87,7 +87,7 @@ void CSCDImport::Shared::WalkDAType(Budget& budget, bool rdre, const std::string
         return;
     for (const CScdTypeTables::Child& bda : types.ChildrenOf(CScdTypeTables::DATypes, daType)) {
         const std::string path = attrPath + "$" + std::string(types.TextOf(bda.name));
-        if (!budget.CountNode(platform::scl::TextBytes({cdc, fc, topDo, doPath, path})))
+        if (!budget.CountNode(scl::TextBytes({cdc, fc, topDo, doPath, path})))
             return;
         const int cls = rdre ? 17 : projectmodel::ClassifyDataAttribute(fc + "$" + cdc + "$" + path);
         if (cls == 0)
@@ -102,8 +102,8 @@ void CSCDImport::Shared::WalkDAType(Budget& budget, bool rdre, const std::string
     }
 }
 
-platform::scl::CXmlReader::Event CSCDImport::IedWalker::ReadRecord(platform::scl::CXmlReader& reader) {
-    const platform::scl::CXmlReader::Event last = record_.Read(reader, dataSet_, typed_);
+scl::CXmlReader::Event CSCDImport::IedWalker::ReadRecord(scl::CXmlReader& reader) {
+    const scl::CXmlReader::Event last = record_.Read(reader, dataSet_, typed_);
     CountRecordBytes();
     return last;
 }
@@ -285,8 +285,7 @@ void CSCDImport::IedWalker::ReadLN() {
             return;
     }
     for (const Leaf& leaf : walked.leaves) {
-        if (!budget_.CountNode(
-                platform::scl::TextBytes({leaf.cdc, leaf.fc, leaf.topDo, leaf.doPath, leaf.attrPath})))
+        if (!budget_.CountNode(scl::TextBytes({leaf.cdc, leaf.fc, leaf.topDo, leaf.doPath, leaf.attrPath})))
             return;
         BuildPoint(leaf);
     }

@@ -3,7 +3,6 @@
 // the walking threads, an IED's result and the walker of one thread. Only the import includes it.
 #include "platform/Archive.h"
 #include "platform/Prompt.h"
-#include "platform/scl/SCLService.h"
 #include "platform/Text.h"
 #include "points/OrderedWork.h"
 #include "points/ScdDeviceModel.h"
@@ -16,6 +15,7 @@
 #include "projectmodel/NameTables.h"
 #include "projectmodel/ProjectContext.h"
 #include "projectmodel/TextHelpers.h"
+#include "scl/SCLService.h"
 
 #include <algorithm>
 #include <atomic>
@@ -33,9 +33,6 @@ namespace points {
 
 // The names the import's files use unqualified.
 namespace fs = std::filesystem;
-using platform::scl::CtBase;
-using platform::scl::CtEleList;
-using platform::scl::EleID;
 using projectmodel::CConfigDoc;
 using projectmodel::CDevice;
 using projectmodel::CDeviceTemplate;
@@ -45,6 +42,9 @@ using projectmodel::CInfoModel;
 using projectmodel::CProjectContext;
 using projectmodel::CSCDPoint;
 using projectmodel::CSCDPointRef;
+using scl::CtBase;
+using scl::CtEleList;
+using scl::EleID;
 
 // The walk's own helpers and records, named so that the import's files share one definition.
 namespace scdwalk {
@@ -61,9 +61,8 @@ inline std::string Lower(std::string_view text) {
 // communication the reader stands at the start of, as the keys apName + "+" + iedName of those that
 // give both names; only the keys an IED of iedNames looks up with one of its access points (every
 // key when null). The last event read (Done, Fault, or an End the caller finishes from).
-platform::scl::CXmlReader::Event ReadConnectedAPs(platform::scl::CXmlReader& reader,
-                                                  const std::vector<std::string>* iedNames,
-                                                  std::unordered_set<std::string>& keys);
+scl::CXmlReader::Event ReadConnectedAPs(scl::CXmlReader& reader, const std::vector<std::string>* iedNames,
+                                        std::unordered_set<std::string>& keys);
 
 inline bool EndsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
@@ -81,7 +80,7 @@ struct Leaf {
 // The walk's nodes count for the file once, for the first IED that uses the type.
 struct TypeLeaves {
     std::vector<Leaf> leaves;
-    platform::scl::CTypeWalkBudget walk; // how the walk ended: failed or not
+    scl::CTypeWalkBudget walk; // how the walk ended: failed or not
     std::uint64_t nodes = 0, pathBytes = 0;
     const CScdTypeTables::Type* type = nullptr;
 };
@@ -139,8 +138,8 @@ using namespace scdwalk;
 struct CSCDImport::Shared {
     CScdTypeTables types;                         // the file's data types
     std::unordered_set<std::string> accessPoints; // apName + "+" + iedName
-    platform::scl::TypeWalkLimits limits;         // the ceilings
-    platform::scl::CWalkBrake brake;              // what every thread's walk has counted
+    scl::TypeWalkLimits limits;                   // the ceilings
+    scl::CWalkBrake brake;                        // what every thread's walk has counted
     bool goose = false;
     bool descFromDu = false;
     // Whether the points are kept in the IEDs' information models; otherwise only what their
@@ -158,7 +157,7 @@ struct CSCDImport::Shared {
     const TypeLeaves& LeavesOf(const std::string& key, bool rdre, const CScdTypeTables::Type& type);
 
 private:
-    using Budget = platform::scl::CTypeWalkBudget;
+    using Budget = scl::CTypeWalkBudget;
     using Type = CScdTypeTables::Type;
     void WalkDO(Budget& budget, bool rdre, const std::string& topDo, const std::string& doPath,
                 const Type& doType, bool top, int depth, std::vector<Leaf>& out) const;
@@ -237,7 +236,7 @@ public:
     }
     // The record of the IED to be walked next and its data-set members, read from its bytes (the
     // reader before its start tag): the last event read.
-    platform::scl::CXmlReader::Event ReadRecord(platform::scl::CXmlReader& reader);
+    scl::CXmlReader::Event ReadRecord(scl::CXmlReader& reader);
     // The same from the IED's tree.
     void ReadRecord(const CtBase& ied);
     // The name of the IED read last, and the bytes its record holds.
@@ -287,7 +286,7 @@ private:
     void AsGbkHolds(std::string& desc, const std::function<std::string()>& where);
 
     Shared& shared_;
-    platform::scl::CTypeWalkBudget budget_;
+    scl::CTypeWalkBudget budget_;
     CDataSetIndex dataSet_;
     CDataSetIndex::Prefix dataSetStart_; // the start of the references of the node being read
     LnContext ln_;

@@ -7,8 +7,8 @@ namespace points {
 
 namespace {
 
-using platform::scl::CtBase;
-using platform::scl::CXmlReader;
+using scl::CtBase;
+using scl::CXmlReader;
 using Event = CXmlReader::Event;
 
 char Lowered(char c) {
@@ -176,13 +176,13 @@ CScdTypeTables::Children CScdTypeTables::SubObjects(const Type& doType) const {
             subObjects_.begin() + static_cast<std::ptrdiff_t>(to)};
 }
 
-Event CScdTypeTables::Read(CXmlReader& reader, const platform::scl::CUnusedTypes* reached) {
+Event CScdTypeTables::Read(CXmlReader& reader, const scl::CUnusedTypes* reached) {
     Clear();
     Event event = reader.Next(); // the templates' start tag
     if (event != Event::Start)
         return event;
     const std::size_t top = reader.Depth();
-    const auto value = [this, &reader](const platform::scl::XmlAttribute* attribute, bool shared = true) {
+    const auto value = [this, &reader](const scl::XmlAttribute* attribute, bool shared = true) {
         if (!attribute)
             return Text{0};
         if (Plain(attribute->value))
@@ -190,10 +190,10 @@ Event CScdTypeTables::Read(CXmlReader& reader, const platform::scl::CUnusedTypes
         return Add(reader.Value(*attribute), shared);
     };
     // The first attribute of each name an entry reads (in the order of Slot), found in one pass.
-    const platform::scl::XmlAttribute* found[4];
+    const scl::XmlAttribute* found[4];
     const auto findAttributes = [&reader, &found](bool child) {
         std::fill(std::begin(found), std::end(found), nullptr);
-        for (const platform::scl::XmlAttribute& attribute : reader.Attributes())
+        for (const scl::XmlAttribute& attribute : reader.Attributes())
             if (const int slot = Slot(attribute.name, child); slot >= 0 && !found[slot])
                 found[slot] = &attribute;
     };
@@ -254,7 +254,7 @@ Event CScdTypeTables::Read(CXmlReader& reader, const platform::scl::CUnusedTypes
 
 void CScdTypeTables::Fill(const CtBase& templates) {
     Clear();
-    for (const CtBase& element : templates ? templates.GetChildEles() : platform::scl::CtEleList()) {
+    for (const CtBase& element : templates ? templates.GetChildEles() : scl::CtEleList()) {
         const Kind kind = TypeKind(Local(element.GetEleName()));
         if (kind == kKinds)
             continue;

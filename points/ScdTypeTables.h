@@ -9,9 +9,9 @@
 //
 // The tables are filled from the templates' bytes in the scan that judges them (Read), or from
 // a parsed tree (Fill) when the file was loaded whole, so that the walk reads one form only.
-#include "platform/scl/CtBase.h"
-#include "platform/scl/ElementFilter.h"
-#include "platform/scl/XmlReader.h"
+#include "scl/CtBase.h"
+#include "scl/ElementFilter.h"
+#include "scl/XmlReader.h"
 
 #include <array>
 #include <cstdint>
@@ -53,10 +53,9 @@ public:
     // end tag: the last event read (an End the caller finishes from, Done, or Fault; the tables
     // are then incomplete and the caller must not use them).
     // With reached, only the types it finds reached are held (the others are passed, and judged).
-    platform::scl::CXmlReader::Event Read(platform::scl::CXmlReader& reader,
-                                          const platform::scl::CUnusedTypes* reached = nullptr);
+    scl::CXmlReader::Event Read(scl::CXmlReader& reader, const scl::CUnusedTypes* reached = nullptr);
     // Fills the tables from a parsed DataTypeTemplates element (none: empty tables).
-    void Fill(const platform::scl::CtBase& templates);
+    void Fill(const scl::CtBase& templates);
 
     // The first type of this kind whose id equals id once A-Z are lower-cased; null when none.
     const Type* Find(Kind kind, std::string_view id) const;

@@ -11,10 +11,10 @@
 #include "platform/FileFaults.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
-#include "platform/scl/SCLService.h"
-#include "platform/scl/XmlDocument.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
+#include "scl/SCLService.h"
+#include "scl/XmlDocument.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +35,7 @@ platform::Answer Ask(const std::string& text, const std::string& caption) {
 
 } // namespace
 
-CConfigDoc::CConfigDoc() : m_sclService(std::make_unique<platform::CSCLService>()) {
+CConfigDoc::CConfigDoc() : m_sclService(std::make_unique<scl::CSCLService>()) {
     SetTitle({});
     m_nFormat = 2;
 }

@@ -18,9 +18,12 @@
 #include <vector>
 
 namespace platform {
-class CSCLService;
 class CGbkTextWriter;
 } // namespace platform
+
+namespace scl {
+class CSCLService;
+} // namespace scl
 
 namespace projectmodel {
 
@@ -177,7 +180,7 @@ public:
     int m_nProjectType = 0;
 
     // Members of the SCD import (filled by it; freed by its clear operation).
-    std::unique_ptr<platform::CSCLService> m_sclService;
+    std::unique_ptr<scl::CSCLService> m_sclService;
     std::vector<std::unique_ptr<CInfoModel>> m_infoModels;
     CStringArray m_dataSetMembers;
     std::string m_strSubDoName;

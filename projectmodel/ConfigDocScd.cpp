@@ -12,9 +12,9 @@
 #include "platform/FileFaults.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
-#include "platform/scl/SclIedList.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
+#include "scl/SclIedList.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,10 +40,10 @@ namespace {
 // been told why).
 bool ReadIedList(const std::string& file, CIedRecordArray& list) {
     list.RemoveAll();
-    std::vector<platform::scl::SclIed> ieds;
-    if (!platform::scl::ReadScdIedList(file, ieds))
+    std::vector<scl::SclIed> ieds;
+    if (!scl::ReadScdIedList(file, ieds))
         return false;
-    for (platform::scl::SclIed& ied : ieds) {
+    for (scl::SclIed& ied : ieds) {
         CIedRecord record;
         record.m_strName = std::move(ied.name);
         record.m_strType = std::move(ied.type);

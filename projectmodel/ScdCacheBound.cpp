@@ -1,6 +1,6 @@
 #include "projectmodel/ScdCacheBound.h"
 
-#include "platform/scl/TypeWalkBudget.h"
+#include "scl/TypeWalkBudget.h"
 
 #include <algorithm>
 
@@ -28,7 +28,7 @@ std::uint64_t ReadU64(std::string_view bytes) {
     return v;
 }
 
-const platform::scl::TypeWalkLimits kCeilings;
+const scl::TypeWalkLimits kCeilings;
 
 } // namespace
 

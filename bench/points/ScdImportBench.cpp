@@ -19,8 +19,8 @@
 #include "projectmodel/ProjectContext.h"
 
 #include "platform/Prompt.h"
-#include "platform/scl/SclIedList.h"
-#include "platform/scl/SCLService.h"
+#include "scl/SclIedList.h"
+#include "scl/SCLService.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -83,11 +83,11 @@ int IedList(const char* file, bool trees, const char* listFile) {
     PrintingPrompt prompt;
     platform::SetPrompt(&prompt);
     CConfigDoc doc;
-    std::vector<platform::scl::SclIed> ieds;
+    std::vector<scl::SclIed> ieds;
     const auto start = std::chrono::steady_clock::now();
     int ok = 0;
     if (trees) {
-        ok = platform::scl::ReadScdIedListFromTrees(file, ieds) ? 1 : 0;
+        ok = scl::ReadScdIedListFromTrees(file, ieds) ? 1 : 0;
     } else {
         ok = doc.ImportScdFile(file);
         for (int i = 0; i < doc.m_iedList.GetSize(); ++i) {
@@ -101,7 +101,7 @@ int IedList(const char* file, bool trees, const char* listFile) {
     std::printf("IED list %.2f s, %zu IEDs, peak RSS %ld MB\n", seconds, ieds.size(), usage.ru_maxrss / 1024);
     if (listFile) {
         std::ofstream out(listFile, std::ios::binary);
-        for (const platform::scl::SclIed& ied : ieds)
+        for (const scl::SclIed& ied : ieds)
             out << ied.name << '\t' << ied.type << '\t' << ied.uri << '\n';
     }
     platform::SetPrompt(nullptr);

@@ -11,8 +11,8 @@
 //   4. reads each child back with a positioned read into one reused buffer, as the import does
 //      before it parses a child (pread; no parse).
 // It prints the time (wall and CPU), the children and tags found and the peak RSS.
-#include "platform/scl/SclScan.h"
 #include "platform/Text.h"
+#include "scl/SclScan.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-using namespace platform::scl::scan;
+using namespace scl::scan;
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -11,8 +11,8 @@
 
 namespace iedinterface {
 
-using platform::scl::CtEleList;
-using platform::scl::EleID;
+using scl::CtEleList;
+using scl::EleID;
 
 namespace {
 
@@ -49,12 +49,11 @@ bool EndsWithNoCase(std::string_view text, std::string_view tail) {
 }
 
 // The Val of an instance element's first DAI child named name ("dU", "ctlModel").
-std::string DaiValue(platform::scl::CChildIndex& children, const platform::scl::CtBase& element,
-                     std::string_view name) {
-    const platform::scl::CtBase dai = children.Find(element, EleID::DAI, name);
+std::string DaiValue(scl::CChildIndex& children, const scl::CtBase& element, std::string_view name) {
+    const scl::CtBase dai = children.Find(element, EleID::DAI, name);
     if (!dai)
         return {};
-    const platform::scl::CtBase val = dai.FindOneEleByID(EleID::Val, false);
+    const scl::CtBase val = dai.FindOneEleByID(EleID::Val, false);
     return val ? val.GetValue() : std::string();
 }
 
@@ -68,7 +67,7 @@ CCidExtractor::TypeMap CCidExtractor::IndexTypes(const Element& templates, const
 }
 
 int CCidExtractor::ParseCidFile(const std::string& path) {
-    platform::CSCLService& scl = app_.SclService;
+    scl::CSCLService& scl = app_.SclService;
     // A CID is read whole into one tree, which costs up to about twenty times the file's bytes; the
     // CID of one device, even a busbar protection of tens of thousands of points with its types,
     // is a few MB, so a file over kMaxCidBytes is refused before it is read (its tree could take
@@ -226,7 +225,7 @@ void CCidExtractor::ProcessDataObject(Node& node, const Element& object, std::ve
     std::string cdc = doType.GetAttrValByName("cdc");
     if (chain.empty() && ClassifyDataAttribute(cdc) == 0)
         return;
-    const platform::scl::CTypeWalkBudget::Scope scope(budget_, doType);
+    const scl::CTypeWalkBudget::Scope scope(budget_, doType);
     if (!scope)
         return;
     chain.push_back(object.GetAttrValByName("name"));
@@ -258,7 +257,7 @@ void CCidExtractor::WalkAttribute(Node& node, const std::vector<std::string>& ch
         auto type = daTypes_.find(attribute.GetAttrValByName("type"));
         if (type == daTypes_.end())
             return;
-        const platform::scl::CTypeWalkBudget::Scope scope(budget_, type->second);
+        const scl::CTypeWalkBudget::Scope scope(budget_, type->second);
         if (!scope)
             return;
         const std::size_t chainBytes = cdc.size() + ChainBytes(chain);

@@ -1,9 +1,9 @@
 #pragma once
 // Reads one CID/ICD file through the SCL reader and turns every data attribute that the pattern
 // table recognises into a point of the module object, split into DataSet points and other points.
-#include "platform/scl/ChildIndex.h"
-#include "platform/scl/CtBase.h"
-#include "platform/scl/TypeWalkBudget.h"
+#include "scl/ChildIndex.h"
+#include "scl/CtBase.h"
+#include "scl/TypeWalkBudget.h"
 
 #include <cstdint>
 #include <string>
@@ -27,10 +27,10 @@ public:
     int ExtractModel();
 
     // The ceilings of the type walk (tests set small ones).
-    void SetWalkLimits(const platform::scl::TypeWalkLimits& limits) { limits_ = limits; }
+    void SetWalkLimits(const scl::TypeWalkLimits& limits) { limits_ = limits; }
 
 private:
-    using Element = platform::scl::CtBase;
+    using Element = scl::CtBase;
     using TypeMap = std::unordered_map<std::string, Element>;
 
     // The logical node being walked.
@@ -43,7 +43,7 @@ private:
         bool doiIndexed = false;
         std::unordered_map<std::string, Element> dois; // DOI children by name, first wins
         // The children of the node's DOIs and SDIs by name, each read once.
-        platform::scl::CChildIndex children{false};
+        scl::CChildIndex children{false};
     };
 
     void ProcessNode(const Element& ln, const std::string& ldInst);
@@ -66,8 +66,8 @@ private:
     TypeMap lnodeTypes_;
     TypeMap doTypes_;
     TypeMap daTypes_;
-    platform::scl::TypeWalkLimits limits_;
-    platform::scl::CTypeWalkBudget budget_;
+    scl::TypeWalkLimits limits_;
+    scl::CTypeWalkBudget budget_;
 };
 
 } // namespace iedinterface

@@ -1,7 +1,7 @@
 #pragma once
 // The references that the DataSets of a device name, and the test whether a point belongs to one
-// (the whole-reference rule of platform::scl::CDataSetMembers).
-#include "platform/scl/DataSetMembers.h"
+// (the whole-reference rule of scl::CDataSetMembers).
+#include "scl/DataSetMembers.h"
 
 #include <string>
 #include <string_view>
@@ -18,7 +18,7 @@ public:
 
 private:
     std::vector<std::string> refs_;
-    platform::scl::CDataSetMembers members_;
+    scl::CDataSetMembers members_;
 };
 
 } // namespace iedinterface

@@ -8,7 +8,7 @@
 #include "iedinterface/model/ImportProgress.h"
 #include "iedinterface/model/PointTyping.h"
 #include "iedinterface/model/SCDPointRef.h"
-#include "platform/scl/SCLService.h"
+#include "scl/SCLService.h"
 
 #include <array>
 #include <filesystem>
@@ -80,7 +80,7 @@ public:
     CCidPointList OtherPoints;
     std::array<CSCDPointRefList, kCodeListCount> CategoryLists; // by CodeListIndex
     CDoNameDesTable DoNameTable;
-    platform::CSCLService SclService;
+    scl::CSCLService SclService;
     CDataSetRefSet DataSetRefs;
     std::vector<std::string> ClassificationEntries;
 

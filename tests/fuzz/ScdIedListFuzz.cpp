@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 
 #include "platform/Prompt.h"
-#include "platform/scl/SclIedList.h"
+#include "scl/SclIedList.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,12 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::filesystem::path file = fuzzsupport::Scratch() / "list.scd";
     fuzzsupport::WriteFile(file, bytes);
-    std::vector<platform::scl::SclIed> scanned, trees;
+    std::vector<scl::SclIed> scanned, trees;
     Recorder scanPrompt;
-    const bool scanOk = platform::scl::ReadScdIedList(file.string(), scanned);
+    const bool scanOk = scl::ReadScdIedList(file.string(), scanned);
     const std::vector<std::string> scanShown = scanPrompt.shown;
     scanPrompt.shown.clear();
-    const bool treesOk = platform::scl::ReadScdIedListFromTrees(file.string(), trees);
+    const bool treesOk = scl::ReadScdIedListFromTrees(file.string(), trees);
     if (scanOk != treesOk || scanned != trees || scanShown != scanPrompt.shown) {
         std::fprintf(stderr, "the scan %s %zu IEDs, the trees %s %zu IEDs\n", scanOk ? "lists" : "refuses",
                      scanned.size(), treesOk ? "list" : "refuse", trees.size());

@@ -3,7 +3,7 @@
 // reader read as a consumer reads it.
 #include "FuzzSupport.h"
 
-#include "tests/platform/scl/ExpatVerdict.h"
+#include "tests/scl/ExpatVerdict.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     // The pull reader read as a consumer reads it: expat's verdict, and the check's fault.
-    platform::scl::XmlFault fault;
+    scl::XmlFault fault;
     if (xmlverdict::PullReaderAccepts(bytes, fault) != expat ||
         !xmlverdict::PullReaderAgreesWithCheck(bytes)) {
         std::fprintf(stderr, "expat %s, the pull reader %s (%s)\n", expat ? "accepts" : "refuses",

@@ -289,7 +289,7 @@ TEST_F(Extraction, TypeFanOutStopsAtTheBudget) {
     types += "<DAType id=\"T12\"><BDA name=\"v\" bType=\"BOOLEAN\"/></DAType>";
     testsupport::WriteBytes(dir / "fan.cid", CidWithTypes(types));
     CCidExtractor extractor(app);
-    platform::scl::TypeWalkLimits limits;
+    scl::TypeWalkLimits limits;
     limits.nodesPerIed = 2000;
     extractor.SetWalkLimits(limits);
     EXPECT_EQ(extractor.ParseCidFile((dir / "fan.cid").string()), 0);

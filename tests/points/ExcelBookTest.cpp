@@ -3,7 +3,7 @@
 #include "points/XlsxLibrary.h"
 
 #include "platform/FileFaults.h"
-#include "platform/scl/SCLService.h"
+#include "scl/SCLService.h"
 #include "tests/support/FaultSweep.h"
 #include "tests/support/PromptRecorder.h"
 #include "tests/support/TestFiles.h"
@@ -96,12 +96,12 @@ std::vector<std::string> SheetTexts(const std::filesystem::path& book, int sheet
         std::ofstream out(xml, std::ios::binary);
         out << Unzip(book, "xl/worksheets/sheet" + std::to_string(sheet) + ".xml");
     }
-    platform::CSCLService scl;
+    scl::CSCLService scl;
     scl.SetRootName("worksheet");
     scl.SetXmlFileName(xml.string());
     std::vector<std::string> texts;
     EXPECT_EQ(scl.LoadFromXmlFile(), 1) << scl.GetErrorText();
-    platform::scl::CtEleList cells;
+    scl::CtEleList cells;
     scl.GetRoot().FindEleListByName("t", cells, true);
     for (const auto& t : cells)
         texts.push_back(t.GetValue());

@@ -707,7 +707,7 @@ TEST_F(SCDImportTest, TypeFanOutStopsAtTheBudget) {
                             ScdWithTypes("<DA name=\"x\" bType=\"Struct\" type=\"F0\" fc=\"ST\"/>", types));
     CConfigDoc doc;
     CSCDImport import;
-    platform::scl::TypeWalkLimits limits;
+    scl::TypeWalkLimits limits;
     limits.nodesPerIed = 5000;
     import.SetWalkLimits(limits);
     EXPECT_EQ(import.LoadSCDFile(doc, scd.string()), 0);
@@ -873,7 +873,7 @@ TEST_F(SCDImportTest, SmallFilesThatExpandIntoMillionsOfPointsAreRefusedAtOnce) 
         EXPECT_EQ(import.LoadSCDFile(other, (testsupport::TestDataDir() / "scl" / sample).string()), 1);
         EXPECT_TRUE(prompts.Texts().empty()) << prompts.Texts()[0];
     }
-    platform::scl::TypeWalkLimits limits;
+    scl::TypeWalkLimits limits;
     limits.pointsPerIed = 3;
     import.SetWalkLimits(limits);
     prompts.Clear();

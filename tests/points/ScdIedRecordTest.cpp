@@ -5,7 +5,7 @@
 // attributes); and an IED that is no XML is refused with the message of its parse.
 #include "points/ScdIedRecord.h"
 
-#include "platform/scl/SCLService.h"
+#include "scl/SCLService.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +13,10 @@
 #include <string>
 
 using namespace points::scdwalk;
-using platform::CSCLService;
-using platform::scl::CDataSetMembers;
-using platform::scl::CtBase;
-using platform::scl::CXmlReader;
+using scl::CDataSetMembers;
+using scl::CSCLService;
+using scl::CtBase;
+using scl::CXmlReader;
 
 namespace {
 
@@ -188,7 +188,7 @@ TEST_F(ScdIedRecords, AnIedInTheDocumentIsReadAsOneLeftOut) {
     Load("<?xml version=\"1.0\"?>", kTrickyIed, false, true);
     const std::string fromBytes = BothWays(0).second;
     Load("<?xml version=\"1.0\"?>", kTrickyIed, false, false);
-    record.Read(service.GetRoot().FindOneEleByID(platform::scl::EleID::IED, false), members);
+    record.Read(service.GetRoot().FindOneEleByID(scl::EleID::IED, false), members);
     EXPECT_EQ(Dump(record, members), fromBytes);
 }
 

@@ -449,7 +449,7 @@ constexpr std::uint64_t kShippedHeldCeiling = 65'536;
 // another under the shipped ceiling; walks of IEDs of tens of thousands of points wait once those
 // before them in file order hold the ceiling, and go on as the first lets its points go.
 TEST(WalkBrake, TheShippedCeilingLetsRealStationsGoOnAndHugeIedsWait) {
-    platform::scl::CWalkBrake brake;
+    scl::CWalkBrake brake;
     const bool wentOn = testsupport::RunsToItsEnd(
         [&] {
             for (std::uint64_t order = 1; order <= 8; ++order) {
@@ -463,7 +463,7 @@ TEST(WalkBrake, TheShippedCeilingLetsRealStationsGoOnAndHugeIedsWait) {
     for (std::uint64_t order = 1; order <= 8; ++order)
         brake.End(order);
 
-    platform::scl::CWalkBrake huge;
+    scl::CWalkBrake huge;
     for (std::uint64_t order = 1; order <= 4; ++order)
         huge.Begin(order);
     ASSERT_TRUE(testsupport::RunsToItsEnd(
@@ -485,7 +485,7 @@ TEST(WalkBrake, TheShippedCeilingLetsRealStationsGoOnAndHugeIedsWait) {
 // ceiling still waits while walks after it hold the rest, and the first walk never waits whatever
 // it holds, so that the import always goes on.
 TEST(WalkBrake, AllWalksHoldTwiceTheShippedCeilingAtMostAndTheFirstNeverWaits) {
-    platform::scl::CWalkBrake brake;
+    scl::CWalkBrake brake;
     for (std::uint64_t order = 1; order <= 3; ++order)
         brake.Begin(order);
     // The third walk holds 100,000 points and waits for the two before it.
@@ -506,7 +506,7 @@ TEST(WalkBrake, AllWalksHoldTwiceTheShippedCeilingAtMostAndTheFirstNeverWaits) {
 
     // The first walk in file order goes on far beyond the ceiling while a walk behind it is in
     // progress.
-    platform::scl::CWalkBrake first;
+    scl::CWalkBrake first;
     first.Begin(1);
     first.Begin(2);
     const bool firstWentOn = testsupport::RunsToItsEnd(

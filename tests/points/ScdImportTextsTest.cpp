@@ -9,7 +9,7 @@
 #include "tests/support/TestFiles.h"
 
 #include "platform/Gbk.h"
-#include "platform/scl/TypeWalkBudget.h"
+#include "scl/TypeWalkBudget.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -91,7 +91,7 @@ TEST_F(ScdImportTexts, CeilingsCountPointsNotTheBytesOfTheirTexts) {
 TEST_F(ScdImportTexts, TextsHaveTheirOwnCeilings) {
     // 100 points of 60 characters (180 bytes) and about 50 bytes of names each.
     const std::string text = ControlStation(10, 10, 60);
-    platform::scl::TypeWalkLimits limits;
+    scl::TypeWalkLimits limits;
     limits.textBytesPerIed = 10'000;
     CConfigDoc doc;
     CSCDImport import;
@@ -107,8 +107,8 @@ TEST_F(ScdImportTexts, TextsHaveTheirOwnCeilings) {
     EXPECT_TRUE(prompts.Texts().empty()) << prompts.LastText();
 
     // The file's ceilings, reached by the second IED; a point is one point whatever its texts.
-    using Budget = platform::scl::CTypeWalkBudget;
-    platform::scl::TypeWalkLimits file;
+    using Budget = scl::CTypeWalkBudget;
+    scl::TypeWalkLimits file;
     file.textBytesPerFile = 1000;
     file.pathBytesPerFile = 1000;
     file.pointsPerFile = 3;

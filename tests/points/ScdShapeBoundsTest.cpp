@@ -5,8 +5,8 @@
 #include "points/SCDImport.h"
 
 #include "platform/Gbk.h"
-#include "platform/scl/ElementFilter.h"
 #include "projectmodel/ConfigDoc.h"
+#include "scl/ElementFilter.h"
 #include "tests/points/ScdFileFixture.h"
 #include "tests/support/TestFiles.h"
 
@@ -169,7 +169,7 @@ std::string BoundsBroken(const CSCDImport::ReadCounts& c, std::uint64_t threads)
         c.fileBytes + r.treeBytes + TreeBytes(r.treeBytes, r.treeMarkup) +
         threads * (r.largestPartBytes + TreeBytes(r.largestPartBytes, r.largestPartMarkup)) + c.textBytes +
         kAccessPointBytes * c.accessPoints + c.memberBytes + c.typeBytes + c.recordBytes;
-    constexpr std::uint64_t kWhole = platform::scl::kFilteredElementBytes;
+    constexpr std::uint64_t kWhole = scl::kFilteredElementBytes;
     const std::uint64_t wholeTree =
         r.largestPartBytes < kWhole ? r.largestPartBytes + TreeBytes(r.largestPartBytes, r.largestPartMarkup)
                                     : kWhole + TreeBytes(kWhole, kWhole / 3);

@@ -1,0 +1,184 @@
+#include "scl/DataSetMembers.h"
+
+#include <algorithm>
+
+namespace scl {
+
+namespace {
+
+constexpr std::uint64_t kBasis = 0;
+constexpr std::uint64_t kFactor = 0x9E3779B97F4A7C15ull;
+
+char LowerAscii(char ch) {
+    return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
+
+// A multiplicative hash, one byte at a time, so that a reference's parts are hashed on the way
+// through it; Home mixes its bits before they choose a slot.
+std::uint64_t Step(std::uint64_t hash, char ch) {
+    return (hash + static_cast<unsigned char>(ch) + 1) * kFactor;
+}
+
+// The slot a hash starts at: its high bits folded in, since the low bits of a product depend on
+// the low bits of its factors only.
+std::size_t Home(std::uint64_t hash, std::size_t mask) {
+    return static_cast<std::size_t>(hash ^ hash >> 23 ^ hash >> 41) & mask;
+}
+
+std::string_view WithoutTrailingDollars(std::string_view member) {
+    while (!member.empty() && member.back() == '$')
+        member.remove_suffix(1);
+    return member;
+}
+
+// Enters member number i at the first free slot from its hash's home.
+void Enter(std::vector<std::uint32_t>& table, std::uint64_t hash, std::uint32_t i) {
+    const std::size_t mask = table.size() - 1;
+    std::size_t s = Home(hash, mask);
+    while (table[s] != 0)
+        s = (s + 1) & mask;
+    table[s] = i + 1;
+}
+
+// A table of at least twice the slots it is to hold, a power of two.
+void Reserve(std::vector<std::uint32_t>& table, std::size_t count) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * count)
+        capacity *= 2;
+    table.assign(capacity, 0);
+}
+
+} // namespace
+
+std::string_view CDataSetMembers::Member(std::size_t i) const {
+    const std::size_t from = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(arena_).substr(from, ends_[i] - from);
+}
+
+std::string_view CDataSetMembers::Part(std::uint32_t i) const {
+    return WithoutTrailingDollars(Member(i));
+}
+
+std::size_t CDataSetMembers::HeldBytes() const {
+    return arena_.capacity() +
+           sizeof(std::uint32_t) * (ends_.capacity() + lowerTable_.capacity() + partTable_.capacity());
+}
+
+void CDataSetMembers::Index() const {
+    if (indexed_)
+        return;
+    indexed_ = true;
+    Reserve(lowerTable_, ends_.size());
+    Reserve(partTable_, parts_);
+    // The members are entered a batch at a time: the batch's hashes first, with their slots asked
+    // of the memory ahead, so that the tables' cache misses overlap rather than follow each other.
+    constexpr std::uint32_t kBatch = 16;
+    std::uint64_t hashes[kBatch], lowerHashes[kBatch];
+    bool hasPart[kBatch];
+    const std::uint32_t count = static_cast<std::uint32_t>(ends_.size());
+    for (std::uint32_t first = 0; first < count; first += kBatch) {
+        const std::uint32_t n = std::min(kBatch, count - first);
+        for (std::uint32_t b = 0; b < n; ++b) {
+            const std::string_view whole = Whole(first + b);
+            const std::string_view part = WithoutTrailingDollars(whole);
+            // Both hashes in one pass: the part is the start of the whole.
+            std::uint64_t hash = kBasis, lowerHash = kBasis;
+            for (std::size_t k = 0; k < part.size(); ++k) {
+                hash = Step(hash, part[k]);
+                lowerHash = Step(lowerHash, LowerAscii(part[k]));
+            }
+            for (std::size_t k = part.size(); k < whole.size(); ++k)
+                lowerHash = Step(lowerHash, '$');
+            hashes[b] = hash;
+            lowerHashes[b] = lowerHash;
+            hasPart[b] = !part.empty();
+            __builtin_prefetch(&lowerTable_[Home(lowerHash, lowerTable_.size() - 1)], 1);
+            if (hasPart[b])
+                __builtin_prefetch(&partTable_[Home(hash, partTable_.size() - 1)], 1);
+        }
+        for (std::uint32_t b = 0; b < n; ++b) {
+            Enter(lowerTable_, lowerHashes[b], first + b);
+            if (hasPart[b])
+                Enter(partTable_, hashes[b], first + b);
+        }
+    }
+}
+
+bool CDataSetMembers::HoldsPart(std::string_view text, std::uint64_t hash) const {
+    const std::size_t mask = partTable_.size() - 1;
+    for (std::size_t s = Home(hash, mask); partTable_[s] != 0; s = (s + 1) & mask)
+        if (Part(partTable_[s] - 1) == text)
+            return true;
+    return false;
+}
+
+bool CDataSetMembers::HoldsLowered(std::string_view text, std::uint64_t lowerHash) const {
+    const std::size_t mask = lowerTable_.size() - 1;
+    for (std::size_t s = Home(lowerHash, mask); lowerTable_[s] != 0; s = (s + 1) & mask) {
+        const std::string_view held = Whole(lowerTable_[s] - 1);
+        if (held.size() != text.size())
+            continue;
+        bool equal = true;
+        for (std::size_t k = 0; k < text.size() && equal; ++k)
+            equal = LowerAscii(held[k]) == LowerAscii(text[k]);
+        if (equal)
+            return true;
+    }
+    return false;
+}
+
+void CDataSetMembers::Clear() {
+    arena_.clear();
+    ends_.clear();
+    parts_ = 0;
+    indexed_ = false;
+}
+
+void CDataSetMembers::Add(std::string_view member) {
+    arena_ += member;
+    ends_.push_back(static_cast<std::uint32_t>(arena_.size()));
+    if (!WithoutTrailingDollars(member).empty())
+        ++parts_;
+    indexed_ = false;
+}
+
+CDataSetMembers::Prefix CDataSetMembers::Start(std::string_view prefix) const {
+    Prefix start;
+    if (ends_.empty())
+        return start;
+    Index();
+    const bool parts = parts_ != 0;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        const char ch = prefix[i];
+        if (ch == '$' && parts && !start.matched && HoldsPart(prefix.substr(0, i), start.hash))
+            start.matched = true;
+        start.hash = Step(start.hash, ch);
+        start.lowerHash = Step(start.lowerHash, LowerAscii(ch));
+    }
+    start.size = prefix.size();
+    return start;
+}
+
+bool CDataSetMembers::Matches(const Prefix& prefix, std::string_view reference) const {
+    if (ends_.empty())
+        return false;
+    if (prefix.matched)
+        return true;
+    Index();
+    const bool parts = parts_ != 0;
+    std::uint64_t lowerHash = prefix.lowerHash, hash = prefix.hash;
+    for (std::size_t i = prefix.size; i < reference.size(); ++i) {
+        const char ch = reference[i];
+        if (ch == '$' && parts && HoldsPart(reference.substr(0, i), hash))
+            return true;
+        hash = Step(hash, ch);
+        lowerHash = Step(lowerHash, LowerAscii(ch));
+    }
+    return HoldsLowered(reference, lowerHash);
+}
+
+bool CDataSetMembers::Matches(std::string_view reference) const {
+    return Matches(Prefix{}, reference);
+}
+
+} // namespace scl

@@ -1,0 +1,65 @@
+#pragma once
+// The data-set members of one IED (the FCDA references "ldInst/prefix lnClass lnInst$fc$doName$
+// daName") and the test whether a point belongs to one of them. A point belongs when its reference
+// equals a member (without regard to case), or when the member names a whole part of it: the
+// member, without the "$" an FCDA without daName leaves at its end, is the point's reference cut
+// just before one of its "$" (with case). So "ROT/PDIS1$ST$Str" takes "ROT/PDIS1$ST$Str$general"
+// but not "PROT/PDIS1$ST$Str$general", and "MX$A$phsA" not "MX$A$phsAB$...".
+// Each member's text is held once, in one arena, as written; two open-addressing tables of member
+// numbers (one by the lower-cased whole member, one by the member without its trailing "$") find
+// it by hash, and a hit is checked against the arena. A test reads the reference once, hashing it
+// with and without case as it goes, and looks up each part where a "$" cuts it. The arena and
+// tables keep their room when cleared, so that the members of one IED after another are held
+// without an allocation each.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scl {
+
+class CDataSetMembers {
+public:
+    void Clear();
+    void Add(std::string_view member);
+    bool Matches(std::string_view reference) const;
+
+    // What Matches has read of the start of references: many references share one (a logical
+    // node's "ldInst/name$"), which is then read once for them all.
+    struct Prefix {
+        std::size_t size = 0;
+        std::uint64_t hash = 0, lowerHash = 0;
+        bool matched = false; // a member names a part of the start already
+    };
+    // Reads the start the references will have (the members must not change until they are tested).
+    Prefix Start(std::string_view prefix) const;
+    // Matches(reference), for a reference that starts with the prefix read.
+    bool Matches(const Prefix& prefix, std::string_view reference) const;
+    bool Empty() const { return ends_.empty(); }
+
+    // The members added since the last Clear, in their order, as written.
+    std::size_t Size() const { return ends_.size(); }
+    std::string_view Member(std::size_t i) const;
+    // The bytes the members' arena, their ends and the tables hold (their room included).
+    std::size_t HeldBytes() const;
+
+    // Builds the tables for the members added, sized for them all; done by the first test after
+    // an addition otherwise.
+    void Index() const;
+
+private:
+    // The member a table slot names, cut to a part (without trailing "$") or whole.
+    std::string_view Whole(std::uint32_t i) const { return Member(i); }
+    std::string_view Part(std::uint32_t i) const;
+    bool HoldsPart(std::string_view text, std::uint64_t hash) const;
+    bool HoldsLowered(std::string_view text, std::uint64_t lowerHash) const;
+
+    std::string arena_;               // the members' texts, one after another
+    std::vector<std::uint32_t> ends_; // where each member's text ends in the arena
+    std::size_t parts_ = 0;           // the members that are more than "$"s
+    // Open addressing: 1 + the number of a member, 0 free.
+    mutable std::vector<std::uint32_t> lowerTable_, partTable_;
+    mutable bool indexed_ = false;
+};
+
+} // namespace scl

@@ -1,0 +1,197 @@
+// The SCL reader's verdict on generated documents against expat's with namespace processing:
+// documents written mostly as XML allows, with every kind of fault XML forbids and the tree parser
+// lets through planted here and there, and bytes changed at random; whole and cut into IEDs, the
+// reader accepts exactly what expat accepts.
+#include "tests/scl/ExpatVerdict.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+class DocGenerator {
+public:
+    explicit DocGenerator(std::uint32_t seed) : rng_(seed) {}
+
+    int Pick(int n) { return n > 1 ? std::uniform_int_distribution<int>(0, n - 1)(rng_) : 0; }
+
+    std::string Document() {
+        budget_ = 40 + Pick(200);
+        std::string s;
+        if (Pick(3))
+            s += !Rare() ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" : Decl();
+        s += Misc();
+        s += "<SCL" + std::string(Pick(2) ? " xmlns=\"http://www.iec.ch/61850/2003/SCL\"" : "") +
+             " xmlns:p=\"urn:p\" xmlns:q=\"urn:p\"" + Attrs() + ">";
+        const int ieds = 1 + Pick(3);
+        for (int i = 0; i < ieds; ++i) {
+            s += Misc();
+            s += Element(Pick(3) ? "IED" : (Pick(2) ? "p:IED" : "Header"), 1);
+        }
+        s += "</SCL>" + Misc();
+        return s;
+    }
+
+    // A few bytes changed.
+    std::string Mutate(std::string s) {
+        static const char* const kInserts[] = {
+            "<",      "&",    "]]>",        "--",        "<?xml version=\"1.0\"?>",
+            "</a>",   "'",    "\"",         ">",         "&#0;",
+            "&#x41;", "&zz;", "\x01",       " b=\"1\"",  "<a:b:c/>",
+            "<r:x/>", ":",    "<!-- - -->", "<![CDATA[", "?>"};
+        const int changes = 1 + Pick(2);
+        for (int c = 0; c < changes && !s.empty(); ++c) {
+            const std::size_t at = static_cast<std::size_t>(Pick(static_cast<int>(s.size())));
+            switch (Pick(3)) {
+            case 0:
+                s.erase(at, 1 + static_cast<std::size_t>(Pick(4)));
+                break;
+            case 1:
+                s.insert(at, 1, "<>&\"'/=! \n-?]:x"[Pick(15)]);
+                break;
+            default:
+                s.insert(at, kInserts[Pick(sizeof kInserts / sizeof *kInserts)]);
+                break;
+            }
+        }
+        return s;
+    }
+
+private:
+    std::string Decl() {
+        static const char* const kDecls[] = {"<?xml version=\"1.0\"?>",
+                                             "<?xml version='1.0' standalone='yes'?>",
+                                             "<?xml version=\"1.0\" encoding=\"GBK\" standalone=\"no\" ?>",
+                                             "<?xml version=\"1.1\"?>",
+                                             "<?xml encoding=\"UTF-8\"?>",
+                                             "<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?>",
+                                             "<?xml version=\"1.0\" encoding=\"-x\"?>",
+                                             "<?xml  version = \"1.0\"  ?>",
+                                             "<?XML version=\"1.0\"?>",
+                                             " <?xml version=\"1.0\"?>"};
+        return kDecls[Pick(sizeof kDecls / sizeof *kDecls)];
+    }
+
+    // Mostly true: a fault is planted now and then.
+    bool Rare() { return Pick(25) == 0; }
+
+    std::string Misc() {
+        static const char* const kMisc[] = {"", "", "\n", "<!-- c -->", "<!---->", "<!-- a - b -->",
+                                            "<?pi data?>", "<?pi?>", "<?xml-stylesheet href='x'?>",
+                                            // faults
+                                            "<!-- a -- b -->", "<!-- x --->", "<?xml x?>", "<?p:i x?>",
+                                            "text"};
+        return kMisc[Rare() ? 9 + Pick(5) : Pick(9)];
+    }
+
+    std::string Value(char quote) {
+        static const char* const kPieces[] = {"x",    "a b",      "&amp;",  "&lt;", "&#65;", "&#x10FFFF;",
+                                              ">",    "&quot;",   "&apos;", "\t",   "<",     "&",
+                                              "&zz;", "&#xFFFE;", "]]>",    "&#0;", "\n"};
+        std::string v;
+        const int pieces = Pick(3);
+        for (int i = 0; i < pieces; ++i) {
+            const int k = Pick(sizeof kPieces / sizeof *kPieces + 1);
+            // Mostly what XML allows.
+            if (k >= 10 && k < 16 && !Rare())
+                v += "x";
+            else if (k == sizeof kPieces / sizeof *kPieces)
+                v += quote == '"' ? '\'' : '"';
+            else
+                v += kPieces[k];
+        }
+        return v;
+    }
+
+    std::string Attrs() {
+        static const char* const kNames[] = {
+            "name", "a",     "p:a",       "q:a",   "xml:lang", "xmlns:r", "b",           "xmlns:p",
+            "r:a",  "xmlns", "xmlns:xml", "c:d:e", "p:",       ":a",      "xmlns:xmlns", "a"};
+        std::string s;
+        const int count = Pick(4);
+        const int first = Pick(7);
+        for (int i = 0; i < count; ++i) {
+            // Distinct names of those XML allows, but now and then any.
+            int k = Rare() ? Pick(sizeof kNames / sizeof *kNames) : (first + 3 * i) % 7;
+            const char quote = Pick(2) ? '"' : '\'';
+            std::string value = Value(quote);
+            if (std::string_view(kNames[k]).substr(0, 5) == "xmlns")
+                value = !Rare() ? "urn:r" : (Pick(2) ? "" : "http://www.w3.org/XML/1998/namespace");
+            s += std::string(Pick(8) ? " " : "\n") + kNames[k] + (Pick(5) ? "=" : " = ") + quote + value +
+                 quote;
+        }
+        return s;
+    }
+
+    std::string Text() {
+        static const char* const kPieces[] = {"abc", " ",  "\n",        "&amp;", "&lt;x&gt;", "&#20108;",
+                                              ">",   "]]", "'",         "\"",    "a=b",       "-->",
+                                              "?>",  "&",  "&unknown;", "]]>",   "\x01"};
+        std::string s;
+        const int pieces = 1 + Pick(3);
+        for (int i = 0; i < pieces; ++i) {
+            int k = Pick(sizeof kPieces / sizeof *kPieces);
+            if (k >= 13 && !Rare())
+                k = 0;
+            s += kPieces[k];
+        }
+        return s;
+    }
+
+    std::string Element(const std::string& name, int depth) {
+        std::string s = "<" + name + Attrs() + (Pick(4) ? "" : " ");
+        budget_ -= 10;
+        if (Pick(4) == 0 || budget_ <= 0 || depth > 8)
+            return s + "/>";
+        s += ">";
+        const int items = Pick(4);
+        for (int i = 0; i < items; ++i) {
+            const int k = Pick(10);
+            if (k < 5) {
+                static const char* const kNames[] = {"LN", "DOI", "p:LN", "Val", "a.b-c_d", "IED", "r:X"};
+                s += Element(kNames[Pick(Rare() ? 7 : 6)], depth + 1);
+            } else if (k < 8) {
+                s += Text();
+            } else if (k < 9) {
+                s += Misc();
+            } else {
+                s += Pick(2) ? "<![CDATA[ <a> & ]] ]]>" : "<![CDATA[]]>";
+            }
+        }
+        return s + "</" + name + (Pick(8) ? "" : " ") + ">";
+    }
+
+    std::mt19937 rng_;
+    int budget_ = 0;
+};
+
+} // namespace
+
+TEST(XmlCheck, TheReaderAcceptsWhatExpatAccepts) {
+    const testsupport::TempDir dir;
+    const std::filesystem::path file = dir / "g.xml";
+    DocGenerator gen(61);
+    int accepted = 0, refused = 0;
+    for (int k = 0; k < 1500; ++k) {
+        std::string doc = gen.Document();
+        if (k % 3 == 0)
+            doc = gen.Mutate(doc);
+        ASSERT_TRUE(xmlverdict::Comparable(doc));
+        testsupport::WriteBytes(file, doc);
+        const bool expat = xmlverdict::ExpatAccepts(doc);
+        (expat ? accepted : refused) += 1;
+        EXPECT_EQ(xmlverdict::ReaderAccepts(file, false), expat) << doc;
+        EXPECT_EQ(xmlverdict::ReaderAccepts(file, true), expat) << doc;
+        // Read as a consumer reads it (texts given, elements skipped): the same verdict and fault.
+        scl::XmlFault fault;
+        EXPECT_EQ(xmlverdict::PullReaderAccepts(doc, fault), expat) << doc;
+        EXPECT_TRUE(xmlverdict::PullReaderAgreesWithCheck(doc)) << doc;
+    }
+    // Both kinds are met often.
+    EXPECT_GT(accepted, 300);
+    EXPECT_GT(refused, 300);
+}

@@ -1,0 +1,147 @@
+// The pull reader: its events, and the attribute values it hands out against the tree reader's.
+#include "scl/XmlReader.h"
+#include "platform/Gbk.h"
+#include "scl/SCLService.h"
+#include "tests/scl/ScdDocGenerator.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using scl::CXmlReader;
+using Event = CXmlReader::Event;
+
+TEST(XmlReader, GivesTagsTextsAndNamespacesInOneScan) {
+    const std::string doc = "<?xml version=\"1.0\"?><s:SCL xmlns:s=\"urn:s\" a=\"x&#9;y&amp;&#x4E8C;\r\nz\">"
+                            "t&lt;1<s:IED name='n'/><![CDATA[<c>]]><P><Q/></P></s:SCL><!-- end -->";
+    CXmlReader reader(doc, false);
+    reader.SetTextReported(true);
+    ASSERT_EQ(reader.Next(), Event::Start);
+    EXPECT_EQ(reader.Name(), "s:SCL");
+    EXPECT_EQ(reader.Depth(), 1u);
+    ASSERT_NE(reader.Attribute("a"), nullptr);
+    // A character reference's tab stays a tab; blanks as written become spaces, "\r\n" one.
+    EXPECT_EQ(reader.Value(*reader.Attribute("a")), "x\ty&二 z");
+    std::string_view uri;
+    EXPECT_TRUE(reader.NamespaceOf("s", uri));
+    EXPECT_EQ(uri, "urn:s");
+    EXPECT_FALSE(reader.NamespaceOf("t", uri));
+    ASSERT_EQ(reader.Next(), Event::Text);
+    EXPECT_EQ(reader.Text(), "t&lt;1");
+    ASSERT_EQ(reader.Next(), Event::Start);
+    EXPECT_TRUE(reader.IsEmpty());
+    EXPECT_EQ(reader.Depth(), 2u);
+    EXPECT_EQ(reader.Value(reader.Attributes().at(0)), "n");
+    ASSERT_EQ(reader.Next(), Event::Text);
+    EXPECT_TRUE(reader.IsCData());
+    EXPECT_EQ(reader.Text(), "<c>");
+    ASSERT_EQ(reader.Next(), Event::Start);
+    EXPECT_EQ(reader.Name(), "P");
+    ASSERT_EQ(reader.SkipElement(), Event::End);
+    EXPECT_EQ(reader.Name(), "P");
+    ASSERT_EQ(reader.Next(), Event::End);
+    EXPECT_EQ(reader.Name(), "s:SCL");
+    EXPECT_EQ(reader.Next(), Event::Done);
+    EXPECT_EQ(reader.Counts().peakDepth, 3u);
+
+    // A fault is where the check finds it, and stays.
+    CXmlReader bad("<a><b></a>", false);
+    EXPECT_EQ(bad.Finish(), Event::Fault);
+    EXPECT_EQ(bad.Fault().at, 6u);
+    EXPECT_EQ(bad.Next(), Event::Fault);
+}
+
+// The elements of a tree in document order.
+void Preorder(const scl::CtBase& element, std::vector<scl::CtBase>& out) {
+    out.push_back(element);
+    for (const scl::CtBase& child : element.GetChildEles())
+        Preorder(child, out);
+}
+
+// A run of text or of a value is passed sixteen bytes at a time: its end is the one the bytes read
+// one at a time give, whatever the byte and wherever it stands against a block's bounds.
+TEST(XmlReader, RunsEndWhereTheBytesReadOneAtATimeEndThem) {
+    const auto stops = [](unsigned char b, bool gbk, bool quoted) {
+        return (b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == '<' || b == '&' || b == ']' ||
+               (quoted && (b == '"' || b == '\'')) || (gbk ? b >= 0x81 && b <= 0xFE : b == 0xEF);
+    };
+    const std::vector<unsigned char> bytes = {'a',  ' ',  '\t', '\n', '\r', 0x00, 0x01, 0x1F,
+                                              '<',  '&',  ']',  '"',  '\'', '>',  '=',  0x7F,
+                                              0x80, 0x81, 0xBF, 0xC3, 0xEF, 0xFE, 0xFF};
+    std::size_t compared = 0;
+    for (const bool gbk : {false, true})
+        for (const bool quoted : {false, true})
+            for (const unsigned char fill : std::vector<unsigned char>{'a', '\n', 0xC3})
+                for (std::size_t size = 0; size <= 50; ++size)
+                    for (std::size_t k = 0; k < size; ++k)
+                        for (const unsigned char b : bytes)
+                            for (std::size_t from = 0; from <= std::min<std::size_t>(size, 3); ++from) {
+                                std::string text(size, static_cast<char>(fill));
+                                text[k] = static_cast<char>(b);
+                                std::size_t expected = from;
+                                while (expected < size &&
+                                       !stops(static_cast<unsigned char>(text[expected]), gbk, quoted))
+                                    ++expected;
+                                ASSERT_EQ(scl::detail::XmlRunEnd(text, from, gbk, quoted), expected)
+                                    << "gbk " << gbk << " quoted " << quoted << " size " << size << " byte "
+                                    << int(b) << " at " << k << " from " << from << " fill " << int(fill);
+                                ++compared;
+                            }
+    EXPECT_GT(compared, 100000u);
+}
+
+TEST(XmlReader, AttributeValuesAreTheTreeReadersOnes) {
+    const testsupport::TempDir dir;
+    const std::filesystem::path file = dir / "a.scd";
+    scdgen::ScdDocGenerator gen(7);
+    int compared = 0, gbkFiles = 0, loaded = 0;
+    for (int k = 0; k < 300; ++k) {
+        // UTF-8; GBK declared; GBK bytes in a file declared UTF-8 (read as GBK all the same).
+        const int encoding = k % 3;
+        std::string doc = gen.Document(encoding != 0);
+        if (encoding != 0) {
+            const std::size_t declEnd = doc.find("?>");
+            std::string body = declEnd == std::string::npos ? doc : doc.substr(declEnd + 2);
+            std::string gbk;
+            ASSERT_TRUE(platform::Utf8ToGbk(body, gbk)) << body;
+            doc = (encoding == 1 ? "<?xml version=\"1.0\" encoding=\"GBK\"?>" : "<?xml version=\"1.0\"?>") +
+                  gbk;
+        }
+        testsupport::WriteBytes(file, doc);
+        scl::CSCLService service;
+        service.SetRootName({});
+        service.SetXmlFileName(file.string());
+        // (A prefix the generator left unbound: the file is refused.)
+        if (!service.LoadFromXmlFile())
+            continue;
+        ++loaded;
+        gbkFiles += service.IsGbk() ? 1 : 0;
+        std::vector<scl::CtBase> elements;
+        Preorder(service.GetRoot(), elements);
+        CXmlReader reader(doc, service.IsGbk());
+        std::size_t at = 0;
+        for (Event e = reader.Next(); e != Event::Done; e = reader.Next()) {
+            ASSERT_NE(e, Event::Fault) << reader.Fault().what << "\n" << doc;
+            if (e != Event::Start)
+                continue;
+            ASSERT_LT(at, elements.size());
+            const scl::CtBase& element = elements[at++];
+            EXPECT_EQ(reader.Name(), element.GetEleName());
+            for (const scl::XmlAttribute& a : reader.Attributes()) {
+                EXPECT_EQ(reader.Value(a), element.GetAttrValByName(a.name)) << a.name << "\n" << doc;
+                ++compared;
+            }
+        }
+        EXPECT_EQ(at, elements.size());
+    }
+    EXPECT_GT(loaded, 200);
+    EXPECT_GT(compared, 1000);
+    EXPECT_GT(gbkFiles, 100);
+}
+
+} // namespace
