@@ -624,10 +624,13 @@ scl::XmlFault CSCLService::Impl::ReadChild(const LeftOutChild& child) {
     ChildRead& read = childReaders[static_cast<std::size_t>(child.reader)];
     scl::CXmlReader reader(std::string_view(map + child.from, child.to - child.from), info.gbk, rootContext);
     // The templates' types no reference reaches need not be held by their reader: found in a pass
-    // over their bytes (and the file's "lnType" values) before it reads them.
+    // over their bytes (and the file's "lnType" values) before it reads them. Templates of less
+    // than an eighth of the file are held whole (their tables stay well below the file's size), so
+    // that a station's usual templates cost no second pass.
     scl::CUnusedTypes unused;
-    const bool typed = unusedTypesLeftOut && read.name == "DataTypeTemplates" &&
-                       unused.Read(map + child.from, child.to - child.from, NodeTypes());
+    const std::size_t bytes = child.to - child.from;
+    const bool typed = unusedTypesLeftOut && read.name == "DataTypeTemplates" && bytes >= mapSize / 8 &&
+                       unused.Read(map + child.from, bytes, NodeTypes());
     typesReached = typed ? &unused : nullptr;
     Event last = read.read(reader, streamedNamed ? &streamedNames : nullptr);
     typesReached = nullptr;
