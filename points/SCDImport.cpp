@@ -1,6 +1,7 @@
 #include "points/SCDImport.h"
 
 #include "points/ScdImportWalk.h"
+#include "points/ScdNames.h"
 
 #include "platform/FileFaults.h"
 
@@ -187,10 +188,6 @@ scl::CXmlReader::Event scdwalk::ReadConnectedAPs(scl::CXmlReader& reader,
                 return true;
         return false;
     };
-    const auto local = [](std::string_view name) {
-        const std::size_t colon = name.rfind(':');
-        return colon == std::string_view::npos ? name : name.substr(colon + 1);
-    };
     const auto value = [&reader](std::string_view name) {
         const scl::XmlAttribute* attribute = reader.Attribute(name);
         return attribute ? reader.Value(*attribute) : std::string();
@@ -206,7 +203,7 @@ scl::CXmlReader::Event scdwalk::ReadConnectedAPs(scl::CXmlReader& reader,
         if (event != Event::Start)
             continue;
         const std::size_t depth = reader.Depth();
-        const std::string_view name = local(reader.Name());
+        const std::string_view name = LocalPart(reader.Name());
         // Below the communication only the subnetworks of MMS are gone into (the deeper elements
         // met are their children).
         if (depth == top + 1 && name == "SubNetwork") {

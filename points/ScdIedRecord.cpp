@@ -1,5 +1,7 @@
 #include "points/ScdIedRecord.h"
 
+#include "points/ScdNames.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -53,31 +55,6 @@ Kind KindOf(std::string_view name) {
     default:
         return Kind::Other;
     }
-}
-
-char Lowered(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Whether a and b are equal once A-Z are lower-cased.
-bool EqualsLowered(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lowered(a[i]) != Lowered(b[i]))
-            return false;
-    return true;
-}
-
-bool LessLowered(std::string_view a, std::string_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(Lowered(a[i]));
-        const auto y = static_cast<unsigned char>(Lowered(b[i]));
-        if (x != y)
-            return x < y;
-    }
-    return a.size() < b.size();
 }
 
 // A Val's text without surrounding blanks, as the tree's GetValue trims it.

@@ -1,5 +1,7 @@
 #include "points/ScdTypeTables.h"
 
+#include "points/ScdNames.h"
+
 #include <algorithm>
 #include <new>
 
@@ -11,14 +13,10 @@ using scl::CtBase;
 using scl::CXmlReader;
 using Event = CXmlReader::Event;
 
-char Lowered(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::uint64_t LoweredHash(std::string_view text) {
     std::uint64_t hash = 1469598103934665603ull;
     for (const char c : text) {
-        hash ^= static_cast<unsigned char>(Lowered(c));
+        hash ^= static_cast<unsigned char>(AsciiLowered(c));
         hash *= 1099511628211ull;
     }
     return hash ^ (hash >> 29);
@@ -31,21 +29,6 @@ std::uint64_t ExactHash(std::string_view text) {
         hash *= 1099511628211ull;
     }
     return hash ^ (hash >> 29);
-}
-
-bool EqualLowered(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lowered(a[i]) != Lowered(b[i]))
-            return false;
-    return true;
-}
-
-// An element's name without its namespace prefix, as the tree compares names.
-std::string_view Local(std::string_view name) {
-    const std::size_t colon = name.rfind(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
 // The kind of a child of the templates, or kKinds for one the walk does not read.
@@ -213,7 +196,7 @@ Event CScdTypeTables::Read(CXmlReader& reader, const scl::CUnusedTypes* reached)
             }
             if (event != Event::Start)
                 continue;
-            const std::string_view local = Local(reader.Name());
+            const std::string_view local = LocalPart(reader.Name());
             if (depth == top + 1) {
                 const Kind met = TypeKind(local);
                 if (met != kKinds) {
@@ -255,13 +238,13 @@ Event CScdTypeTables::Read(CXmlReader& reader, const scl::CUnusedTypes* reached)
 void CScdTypeTables::Fill(const CtBase& templates) {
     Clear();
     for (const CtBase& element : templates ? templates.GetChildEles() : scl::CtEleList()) {
-        const Kind kind = TypeKind(Local(element.GetEleName()));
+        const Kind kind = TypeKind(LocalPart(element.GetEleName()));
         if (kind == kKinds)
             continue;
         const Text id = Add(element.GetAttrValByName("id"), false);
         AddType(kind, id, kind == DOTypes ? Add(element.GetAttrValByName("cdc")) : Text{});
         for (const CtBase& c : element.GetChildEles()) {
-            const int read = ChildOf(kind, Local(c.GetEleName()));
+            const int read = ChildOf(kind, LocalPart(c.GetEleName()));
             if (!read)
                 continue;
             Child child;
@@ -305,7 +288,7 @@ void CScdTypeTables::Index() {
                     }
                     // The first of an id stays.
                     const Type& held = types[slots[s] - 1];
-                    if (held.hash == type.hash && EqualLowered(TextOf(held.id), TextOf(type.id)))
+                    if (held.hash == type.hash && EqualsLowered(TextOf(held.id), TextOf(type.id)))
                         break;
                 }
             }
@@ -321,7 +304,7 @@ const CScdTypeTables::Type* CScdTypeTables::Find(Kind kind, std::string_view id)
     const auto hash = static_cast<std::uint32_t>(LoweredHash(id));
     for (std::size_t s = hash & mask; slots[s] != 0; s = (s + 1) & mask) {
         const Type& type = types_[kind][slots[s] - 1];
-        if (type.hash == hash && EqualLowered(TextOf(type.id), id))
+        if (type.hash == hash && EqualsLowered(TextOf(type.id), id))
             return &type;
     }
     return nullptr;
