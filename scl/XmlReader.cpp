@@ -129,6 +129,33 @@ std::size_t RunEnd(const char* d, std::size_t n, std::size_t from, const std::ui
     return n;
 }
 
+// The offset of the quote that closes a value in quotes at from when every byte before it is
+// printable ASCII other than "<" and "&" (a value handed out as written); npos when another byte
+// comes first or the text ends. Where the processor allows, sixteen bytes are judged at a time.
+std::size_t PlainValueEnd(const char* d, std::size_t n, std::size_t from, char quote) {
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi8(0x20), lt = _mm_set1_epi8('<'), amp = _mm_set1_epi8('&'),
+                  close = _mm_set1_epi8(quote);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        // Signed: the bytes from 0x80 on are below 0x20 too.
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpeq_epi8(v, close)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, amp)));
+        if (const int mask = _mm_movemask_epi8(hit)) {
+            i += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+            return d[i] == quote ? i : npos;
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(d[i]);
+        if (b < 0x20 || b >= 0x80 || b == '<' || b == '&' || b == static_cast<unsigned char>(quote))
+            return d[i] == quote ? i : npos;
+    }
+    return npos;
+}
+
 } // namespace
 
 // Hidden: its calls stay inside the library, so that they are inlined and made without indirection.
@@ -773,6 +800,35 @@ private:
                63u;
     }
 
+    // An attribute of the common shape at p_ taken whole: an ASCII name without a colon, "="
+    // (blanks around it allowed) and a value of printable ASCII bytes without "<" or "&". false,
+    // p_ unmoved, for any other: the full reading judges it.
+    bool PlainAttribute() {
+        const char* d = d_;
+        const std::size_t n = n_, at = p_;
+        std::size_t q = at;
+        if (q >= n || !kNames.start[static_cast<unsigned char>(d[q])])
+            return false;
+        for (++q; q < n && kNames.part[static_cast<unsigned char>(d[q])];)
+            ++q;
+        const std::size_t nameEnd = q;
+        while (q < n && IsSpace(d[q]))
+            ++q;
+        if (q >= n || d[q] != '=')
+            return false;
+        for (++q; q < n && IsSpace(d[q]);)
+            ++q;
+        if (q >= n || (d[q] != '"' && d[q] != '\''))
+            return false;
+        const std::size_t end = PlainValueEnd(d, n, q + 1, d[q]);
+        if (end == npos)
+            return false;
+        attributes_.push_back({std::string_view(d + at, nameEnd - at),
+                               std::string_view(d + q + 1, end - q - 1), at, npos, true});
+        p_ = end + 1;
+        return true;
+    }
+
     bool StartTag(std::string_view& name, bool& empty) {
         const std::size_t at = p_;
         ++p_;
@@ -798,6 +854,8 @@ private:
             }
             if (!space)
                 return Fail(p_, "属性之间应有空白"), false;
+            if (PlainAttribute())
+                continue;
             const std::size_t attrAt = p_;
             std::string_view attr, value;
             if (!QName(attr))
@@ -810,12 +868,15 @@ private:
             SkipSpace();
             if (!Value(value))
                 return false;
-            attributes_.push_back({attr, value, attrAt, attrColon});
+            attributes_.push_back({attr, value, attrAt, attrColon, false});
         }
         // Namespace declarations first: they bind for the element's own name and attributes.
+        bool prefixed = false; // an attribute with a prefix, or one whose name starts "xmlns"
         for (const Attribute& a : attributes_) {
+            prefixed = prefixed || a.colon != npos;
             if (a.name.size() < 5 || a.name[0] != 'x' || a.name.compare(0, 5, "xmlns") != 0)
                 continue;
+            prefixed = true;
             const std::string_view prefix = a.Prefix();
             if (a.name == "xmlns") {
                 if (a.value == kXmlUri || a.value == kXmlnsUri)
@@ -838,6 +899,22 @@ private:
         if (!prefix.empty() && !Bound(prefix, uri))
             return Fail(at, "前缀(" + std::string(prefix) + ")没有声明"), false;
         // Every attribute once, by its name and by its namespace and local name.
+        if (!prefixed && attributes_.size() <= 8) {
+            // No attribute in a namespace: the expanded names are the names, compared as below.
+            std::uint64_t seen = 0;
+            for (std::size_t k = 0; k < attributes_.size(); ++k) {
+                const std::uint64_t bit = std::uint64_t{1} << NameSignature(attributes_[k].name);
+                const bool compare = (seen & bit) != 0;
+                seen |= bit;
+                if (!compare)
+                    continue;
+                for (std::size_t j = 0; j < k; ++j)
+                    if (SameName(attributes_[k].name, attributes_[j].name))
+                        return Fail(attributes_[k].at, "属性(" + std::string(attributes_[k].name) + ")重复"),
+                               false;
+            }
+            return true;
+        }
         expanded_.clear();
         for (const Attribute& a : attributes_) {
             const std::string_view attrPrefix = a.Prefix();
@@ -1193,6 +1270,10 @@ std::size_t detail::XmlRunEnd(std::string_view bytes, std::size_t from, bool gbk
                   : RunEnd<false>(bytes.data(), bytes.size(), from, stops);
 }
 
+std::size_t detail::XmlPlainValueEnd(std::string_view bytes, std::size_t from, char quote) {
+    return PlainValueEnd(bytes.data(), bytes.size(), from, quote);
+}
+
 CXmlReader::CXmlReader(std::string_view bytes, bool gbk) : scanner_(std::make_unique<CScanner>(bytes, gbk)) {}
 
 CXmlReader::CXmlReader(std::string_view bytes, bool gbk, const XmlContext& context)
@@ -1253,14 +1334,14 @@ std::string CXmlReader::Value(const XmlAttribute& attribute) const {
 }
 
 void CXmlReader::AppendValue(const XmlAttribute& attribute, std::string& out) const {
-    if (AsWritten(attribute.value, scanner_->Gbk()))
+    if (attribute.plain || AsWritten(attribute.value, scanner_->Gbk()))
         out += attribute.value;
     else
         out += Value(attribute);
 }
 
 std::string_view CXmlReader::ValueView(const XmlAttribute& attribute, std::string& room) const {
-    if (AsWritten(attribute.value, scanner_->Gbk()))
+    if (attribute.plain || AsWritten(attribute.value, scanner_->Gbk()))
         return attribute.value;
     room = Value(attribute);
     return room;

@@ -95,6 +95,68 @@ TEST(XmlReader, RunsEndWhereTheBytesReadOneAtATimeEndThem) {
     EXPECT_GT(compared, 100000u);
 }
 
+// A value of printable ASCII without "<" or "&" is found sixteen bytes at a time, and handed out
+// as written without a second look: its end is the one the bytes read one at a time give, and the
+// reader hands out a view of the bytes exactly when nothing in them changes.
+TEST(XmlReader, PlainValuesEndWhereTheBytesReadOneAtATimeEndThem) {
+    const std::vector<unsigned char> bytes = {'a', ' ',  '\t', '\n', '\r', 0x00, 0x1F, '<',  '&', ']',
+                                              '"', '\'', '>',  '=',  0x7F, 0x80, 0xC3, 0xEF, 0xFF};
+    std::size_t compared = 0;
+    for (const char quote : {'"', '\''})
+        for (std::size_t size = 0; size <= 50; ++size)
+            for (std::size_t k = 0; k < size; ++k)
+                for (const unsigned char b : bytes)
+                    for (std::size_t from = 0; from <= std::min<std::size_t>(size, 3); ++from) {
+                        // The byte, then a closing quote (the bytes after it are not read).
+                        std::string text(size, 'a');
+                        text[k] = static_cast<char>(b);
+                        text += quote;
+                        text += "ab<";
+                        std::size_t expected = std::string_view::npos;
+                        for (std::size_t i = from; i < text.size(); ++i) {
+                            const auto c = static_cast<unsigned char>(text[i]);
+                            if (c == static_cast<unsigned char>(quote)) {
+                                expected = i;
+                                break;
+                            }
+                            if (c < 0x20 || c >= 0x80 || c == '<' || c == '&')
+                                break;
+                        }
+                        ASSERT_EQ(scl::detail::XmlPlainValueEnd(text, from, quote), expected)
+                            << "quote " << quote << " size " << size << " byte " << int(b) << " at " << k
+                            << " from " << from;
+                        ++compared;
+                    }
+    EXPECT_GT(compared, 10000u);
+
+    // Through the reader: the value as written, a view of it exactly when no byte changes.
+    for (const bool gbk : {false, true})
+        for (std::size_t size = 0; size <= 40; ++size)
+            for (std::size_t k = 0; k <= size; ++k)
+                for (const std::string_view inner :
+                     {"x", "\t", "\n", "\r\n", "&amp;", "]", "'", "\xC3\xA9"}) {
+                    std::string value(size, 'v');
+                    value.insert(k, inner);
+                    const std::string doc =
+                        "<r><e a=\"" + value + "\" b = \"" + std::string(size, 'w') + "\"/></r>";
+                    CXmlReader reader(doc, gbk);
+                    ASSERT_EQ(reader.Next(), Event::Start);
+                    ASSERT_EQ(reader.Next(), Event::Start) << reader.Fault().what;
+                    ASSERT_EQ(reader.Attributes().size(), 2u);
+                    for (const scl::XmlAttribute& a : reader.Attributes()) {
+                        const bool changed =
+                            a.value.find_first_of("\t\n\r&") != std::string_view::npos ||
+                            (gbk && a.value.find_first_of("\xC3\xA9") != std::string_view::npos);
+                        EXPECT_EQ(a.value, a.name == "a" ? value : std::string(size, 'w'));
+                        std::string room;
+                        const std::string_view view = reader.ValueView(a, room);
+                        EXPECT_EQ(view.data() == a.value.data(), !changed) << doc;
+                        EXPECT_EQ(view, reader.Value(a)) << doc;
+                    }
+                    ASSERT_EQ(reader.Finish(), Event::Done);
+                }
+}
+
 TEST(XmlReader, AttributeValuesAreTheTreeReadersOnes) {
     const testsupport::TempDir dir;
     const std::filesystem::path file = dir / "a.scd";
