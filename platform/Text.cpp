@@ -11,6 +11,10 @@
 #include <cstring>
 #include <locale.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -211,10 +215,25 @@ bool IsDottedIPv4(std::string_view text) {
 
 namespace {
 
-// The length of the run of ASCII bytes from `from` on, eight bytes at a time: station files are
+// The end of the run of ASCII bytes from `from` on, 64 bytes at a time where the processor
+// allows (the top bits of four blocks of sixteen at once), otherwise eight: station files are
 // mostly ASCII, and a file of hundreds of MB is checked at memory speed.
 std::size_t AsciiRun(const unsigned char* d, std::size_t n, std::size_t from) {
     std::size_t i = from;
+#if defined(__SSE2__)
+    const auto load = [d](std::size_t at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
+    };
+    for (; i + 64 <= n; i += 64) {
+        const __m128i any =
+            _mm_or_si128(_mm_or_si128(load(i), load(i + 16)), _mm_or_si128(load(i + 32), load(i + 48)));
+        if (_mm_movemask_epi8(any) != 0)
+            break;
+    }
+    for (; i + 16 <= n; i += 16)
+        if (const int mask = _mm_movemask_epi8(load(i)))
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+#endif
     for (; i + 8 <= n; i += 8) {
         std::uint64_t word;
         std::memcpy(&word, d + i, 8);

@@ -170,6 +170,57 @@ TEST(SclScanTest, TagEndFindsWhatAByteByByteReadingFinds) {
     }
 }
 
+// The UTF-8 check passes runs of ASCII many bytes at a time: it finds the first invalid byte the
+// bytes read one at a time give, whatever the character, wherever it stands against the blocks.
+TEST(SclScanTest, Utf8CheckFindsWhatTheBytesReadOneAtATimeFind) {
+    const auto oneAtATime = [](std::string_view text) {
+        for (std::size_t i = 0; i < text.size();) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            std::size_t length = 1;
+            unsigned char low = 0x80, high = 0xBF;
+            if (c < 0x80) {
+                ++i;
+                continue;
+            }
+            if (c >= 0xC2 && c <= 0xDF)
+                length = 2;
+            else if (c >= 0xE0 && c <= 0xEF)
+                length = 3, low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
+            else if (c >= 0xF0 && c <= 0xF4)
+                length = 4, low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
+            else
+                return i;
+            if (i + length > text.size())
+                return i;
+            for (std::size_t k = 1; k < length; ++k) {
+                const auto b = static_cast<unsigned char>(text[i + k]);
+                if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF))
+                    return i;
+            }
+            i += length;
+        }
+        return std::string_view::npos;
+    };
+    static const char* const kPieces[] = {"\xC3\xA9",     "\xE4\xB8\xAD", "\xF0\x9F\x98\x80",
+                                          "\x80",         "\xE4\xB8",     "\xC0\xAF",
+                                          "\xED\xA0\x80", "\xFF",         "\x7F"};
+    std::size_t compared = 0;
+    for (std::size_t size = 0; size <= 140; ++size)
+        for (std::size_t k = 0; k <= size; ++k)
+            for (const char* piece : kPieces)
+                for (std::size_t from = 0; from <= 3; ++from) {
+                    std::string text(size, 'a');
+                    text.insert(k, piece);
+                    // Half the time a second invalid byte far on: the first is the one found.
+                    text += std::string(70, 'b') + (from % 2 ? "\xFF" : "");
+                    const std::string_view view = std::string_view(text).substr(std::min(from, text.size()));
+                    ASSERT_EQ(platform::FirstInvalidUtf8(view), oneAtATime(view))
+                        << testing::PrintToString(text) << " from " << from;
+                    ++compared;
+                }
+    EXPECT_GT(compared, 10000u);
+}
+
 // The UTF-8 check of a text cut into runs finds the first invalid byte the check of the whole text
 // finds, wherever the runs are cut: among characters of two to four bytes, cut short, stray
 // continuation bytes, overlong forms and surrogates.
