@@ -215,24 +215,21 @@ bool IsDottedIPv4(std::string_view text) {
 
 namespace {
 
-// The end of the run of ASCII bytes from `from` on, 64 bytes at a time where the processor
-// allows (the top bits of four blocks of sixteen at once), otherwise eight: station files are
-// mostly ASCII, and a file of hundreds of MB is checked at memory speed.
+// The end of the run of ASCII bytes from `from` on, 32 bytes at a time where the processor
+// allows (the top bits of two blocks of sixteen), then eight, then one: station files are mostly
+// ASCII, and a file of hundreds of MB is checked at memory speed. The byte is found by the loops
+// that follow, not from the block's bits: a branch predicted ahead, where an offset computed from
+// the bytes would hold up the next load until the bytes are in (Chinese text ends a run every
+// hundred bytes or so).
 std::size_t AsciiRun(const unsigned char* d, std::size_t n, std::size_t from) {
     std::size_t i = from;
 #if defined(__SSE2__)
-    const auto load = [d](std::size_t at) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
-    };
-    for (; i + 64 <= n; i += 64) {
-        const __m128i any =
-            _mm_or_si128(_mm_or_si128(load(i), load(i + 16)), _mm_or_si128(load(i + 32), load(i + 48)));
-        if (_mm_movemask_epi8(any) != 0)
+    for (; i + 32 <= n; i += 32) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 16));
+        if (_mm_movemask_epi8(_mm_or_si128(low, high)) != 0)
             break;
     }
-    for (; i + 16 <= n; i += 16)
-        if (const int mask = _mm_movemask_epi8(load(i)))
-            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
 #endif
     for (; i + 8 <= n; i += 8) {
         std::uint64_t word;

@@ -156,6 +156,35 @@ std::size_t PlainValueEnd(const char* d, std::size_t n, std::size_t from, char q
     return npos;
 }
 
+// The first byte at or after from that is not an ASCII letter, digit, "_", "-" or "." (a name's
+// bytes besides ':' and those outside ASCII); n when there is none. Where the processor allows,
+// sixteen bytes are judged at a time, so that a name's end costs no branch per byte.
+std::size_t AsciiNameEnd(const char* d, std::size_t n, std::size_t from) {
+    std::size_t i = from;
+#if defined(__SSE2__)
+    // A range test by a signed compare: the range's first byte moved to -128.
+    const __m128i caseBit = _mm_set1_epi8(0x20), toLetters = _mm_set1_epi8(static_cast<char>(0x80 - 'a')),
+                  letters = _mm_set1_epi8(static_cast<char>(0x80 + 26)),
+                  toDigits = _mm_set1_epi8(static_cast<char>(0x80 - '0')),
+                  digits = _mm_set1_epi8(static_cast<char>(0x80 + 10)), underscore = _mm_set1_epi8('_'),
+                  dash = _mm_set1_epi8('-'), dot = _mm_set1_epi8('.');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i letter = _mm_cmplt_epi8(_mm_add_epi8(_mm_or_si128(v, caseBit), toLetters), letters);
+        const __m128i digit = _mm_cmplt_epi8(_mm_add_epi8(v, toDigits), digits);
+        const __m128i other = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, underscore), _mm_cmpeq_epi8(v, dash)), _mm_cmpeq_epi8(v, dot));
+        const unsigned name =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), other)));
+        if (name != 0xFFFFu)
+            return i + static_cast<std::size_t>(__builtin_ctz(~name));
+    }
+#endif
+    while (i < n && kNames.part[static_cast<unsigned char>(d[i])])
+        ++i;
+    return i;
+}
+
 } // namespace
 
 // Hidden: its calls stay inside the library, so that they are inlined and made without indirection.
@@ -357,39 +386,40 @@ private:
     bool Name(std::string_view& name) {
         std::size_t length = 0;
         const std::size_t from = p_;
+        std::size_t q = from, colons = 0, colon = npos;
         std::uint32_t c = 0;
-        if (p_ < n_ && kNames.start[static_cast<unsigned char>(d_[p_])]) {
-            colons_ = 0;
-            colon_ = npos;
-            ++p_;
+        if (q < n_ && kNames.start[static_cast<unsigned char>(d_[q])]) {
+            ++q;
         } else {
-            c = CharAt(p_, length);
+            c = CharAt(q, length);
             if (!(IsNameStart(c) || c == ':'))
                 return false;
-            colons_ = c == ':' ? 1 : 0;
-            colon_ = c == ':' ? 0 : npos;
-            p_ += length;
+            colons = c == ':' ? 1 : 0;
+            colon = c == ':' ? 0 : npos;
+            q += length;
         }
-        while (p_ < n_) {
-            const auto b = static_cast<unsigned char>(d_[p_]);
-            if (kNames.part[b]) {
-                ++p_;
+        for (;;) {
+            q = AsciiNameEnd(d_, n_, q);
+            if (q >= n_)
+                break;
+            const auto b = static_cast<unsigned char>(d_[q]);
+            if (b == ':') {
+                if (colons++ == 0)
+                    colon = q - from;
+                ++q;
                 continue;
             }
-            if (b < 0x80) {
-                if (b != ':')
-                    break;
-                if (colons_++ == 0)
-                    colon_ = p_ - from;
-                ++p_;
-                continue;
-            }
-            c = CharAt(p_, length);
+            if (b < 0x80)
+                break;
+            c = CharAt(q, length);
             if (!IsNameChar(c))
                 break;
-            p_ += length;
+            q += length;
         }
-        name = std::string_view(d_ + from, p_ - from);
+        p_ = q;
+        colons_ = colons;
+        colon_ = colon;
+        name = std::string_view(d_ + from, q - from);
         return true;
     }
 
@@ -809,8 +839,7 @@ private:
         std::size_t q = at;
         if (q >= n || !kNames.start[static_cast<unsigned char>(d[q])])
             return false;
-        for (++q; q < n && kNames.part[static_cast<unsigned char>(d[q])];)
-            ++q;
+        q = AsciiNameEnd(d, n, q + 1);
         const std::size_t nameEnd = q;
         while (q < n && IsSpace(d[q]))
             ++q;
@@ -1008,15 +1037,24 @@ private:
                         return Failed(p_, "结束标记没有对应的开始标记");
                     const std::size_t at = p_;
                     p_ += 2;
+                    const Open& o = open_.back();
                     std::string_view name;
-                    if (!QName(name))
+                    // Mostly the open element's name as written, whose bytes were judged in its start
+                    // tag: a name ends there when a blank or ">" follows.
+                    const bool same = n_ - p_ > o.length &&
+                                      (d_[p_ + o.length] == '>' || IsSpace(d_[p_ + o.length])) &&
+                                      std::memcmp(d_ + p_, d_ + o.name, o.length) == 0;
+                    if (same) {
+                        name = std::string_view(d_ + p_, o.length);
+                        p_ += o.length;
+                    } else if (!QName(name)) {
                         return Failed();
+                    }
                     SkipSpace();
                     if (p_ >= n_ || d_[p_] != '>')
                         return Failed(at, "结束标记的写法不正确");
                     ++p_;
-                    const Open& o = open_.back();
-                    if (name != std::string_view(d_ + o.name, o.length))
+                    if (!same && name != std::string_view(d_ + o.name, o.length))
                         return Failed(at, "结束标记</" + std::string(name) + ">与开始标记<" +
                                               std::string(d_ + o.name, o.length) + ">不对应");
                     bindings_.resize(o.bindings);
@@ -1268,6 +1306,10 @@ std::size_t detail::XmlRunEnd(std::string_view bytes, std::size_t from, bool gbk
     const std::uint8_t* stops = gbk ? kStops.textGbk : kStops.text;
     return quoted ? RunEnd<true>(bytes.data(), bytes.size(), from, stops)
                   : RunEnd<false>(bytes.data(), bytes.size(), from, stops);
+}
+
+std::size_t detail::XmlAsciiNameEnd(std::string_view bytes, std::size_t from) {
+    return AsciiNameEnd(bytes.data(), bytes.size(), from);
 }
 
 std::size_t detail::XmlPlainValueEnd(std::string_view bytes, std::size_t from, char quote) {

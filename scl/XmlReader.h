@@ -70,6 +70,9 @@ std::size_t XmlRunEnd(std::string_view bytes, std::size_t from, bool gbk, bool q
 // other than "<" and "&" (the end of a value handed out as written), sixteen bytes at a time where
 // the processor allows; npos when another byte comes first or there is no quote.
 std::size_t XmlPlainValueEnd(std::string_view bytes, std::size_t from, char quote);
+// The first byte at or after from that is not an ASCII letter, digit, "_", "-" or "."; the size
+// when there is none. Sixteen bytes at a time where the processor allows.
+std::size_t XmlAsciiNameEnd(std::string_view bytes, std::size_t from);
 } // namespace detail
 
 class CXmlReader {

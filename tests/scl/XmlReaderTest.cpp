@@ -157,6 +157,32 @@ TEST(XmlReader, PlainValuesEndWhereTheBytesReadOneAtATimeEndThem) {
                 }
 }
 
+// A name's ASCII bytes are passed sixteen at a time: its end is the one the bytes read one at a
+// time give, for every byte value wherever it stands against a block's bounds.
+TEST(XmlReader, NamesEndWhereTheBytesReadOneAtATimeEndThem) {
+    const auto nameByte = [](unsigned char b) {
+        return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' ||
+               b == '-' || b == '.';
+    };
+    std::size_t compared = 0;
+    for (const char fill : {'a', 'Z', '0', '9', '_', '-', '.'})
+        for (std::size_t size = 0; size <= 40; ++size)
+            for (std::size_t k = 0; k < size; ++k)
+                for (int b = 0; b < 256; ++b)
+                    for (std::size_t from = 0; from <= std::min<std::size_t>(size, 2); ++from) {
+                        std::string text(size, fill);
+                        text[k] = static_cast<char>(b);
+                        std::size_t expected = from;
+                        while (expected < size && nameByte(static_cast<unsigned char>(text[expected])))
+                            ++expected;
+                        ASSERT_EQ(scl::detail::XmlAsciiNameEnd(text, from), expected)
+                            << "size " << size << " byte " << b << " at " << k << " from " << from << " fill "
+                            << fill;
+                        ++compared;
+                    }
+    EXPECT_GT(compared, 100000u);
+}
+
 TEST(XmlReader, AttributeValuesAreTheTreeReadersOnes) {
     const testsupport::TempDir dir;
     const std::filesystem::path file = dir / "a.scd";
