@@ -405,8 +405,8 @@ public:
     // The end (one past ">") of a tag whose name starts at from, read as if its values were all
     // in double quotes: the ">" past an even number of '"'. npos when the file ends first; 0 when an
     // "'" outside double quotes comes before that ">" (a value in single quotes), which this
-    // reading does not follow. The quotes of each block are paired at once (a running XOR of
-    // their bits) instead of one by one.
+    // reading does not follow. The quotes of each block are paired once, when it is loaded (a running XOR
+    // of their bits), for every tag in it.
     std::size_t TagEndInDoubleQuotes(std::size_t from) {
         std::uint64_t quoted = 0; // all ones while inside a value at a block's start
         while (from < n_) {
@@ -414,21 +414,16 @@ public:
             if (block != base_)
                 Load(block);
             const unsigned shift = static_cast<unsigned>(from - block);
-            const std::uint64_t quotes = double_ >> shift;
-            // Bit i: inside a value at from + i (an opening quote counts as inside, a closing not).
-            std::uint64_t inside = quotes;
-            inside ^= inside << 1;
-            inside ^= inside << 2;
-            inside ^= inside << 4;
-            inside ^= inside << 8;
-            inside ^= inside << 16;
-            inside ^= inside << 32;
-            inside ^= quoted;
+            // Bit i: inside a value at from + i (an opening quote counts as inside, a closing not):
+            // the block's parities from the quotes before from on. (The bits past the block's end
+            // are not looked at.)
+            const std::uint64_t before = shift != 0 && (parity_ >> (shift - 1)) & 1 ? ~std::uint64_t{0} : 0;
+            const std::uint64_t inside = (parity_ >> shift) ^ before ^ quoted;
             const std::uint64_t closes = (close_ >> shift) & ~inside;
             const std::uint64_t singles = (single_ >> shift) & ~inside;
             if (closes) {
-                const std::uint64_t before = (closes & (0 - closes)) - 1; // the bits before the first
-                if (singles & before)
+                const std::uint64_t first = (closes & (0 - closes)) - 1; // the bits before the first
+                if (singles & first)
                     return 0;
                 return from + static_cast<std::size_t>(__builtin_ctzll(closes)) + 1;
             }
@@ -456,6 +451,14 @@ private:
         close_ = Bits<'>'>(p);
         double_ = Bits<'"'>(p);
         single_ = Bits<'\''>(p);
+        // Bit i: an odd number of '"' in the block up to i (a running XOR of their bits).
+        parity_ = double_;
+        parity_ ^= parity_ << 1;
+        parity_ ^= parity_ << 2;
+        parity_ ^= parity_ << 4;
+        parity_ ^= parity_ << 8;
+        parity_ ^= parity_ << 16;
+        parity_ ^= parity_ << 32;
     }
 
     template <char C> static std::uint64_t Bits(const char* p) {
@@ -480,7 +483,7 @@ private:
     const char* d_;
     std::size_t n_;
     std::size_t base_ = ~std::size_t{0};
-    std::uint64_t open_ = 0, close_ = 0, double_ = 0, single_ = 0;
+    std::uint64_t open_ = 0, close_ = 0, double_ = 0, single_ = 0, parity_ = 0;
 };
 
 } // namespace
