@@ -85,6 +85,22 @@ struct NameTable {
 };
 constexpr NameTable kNames;
 
+// The bytes of a value handed out as written, which the short reading of an attribute passes:
+// printable ASCII other than "<", "&" and the quotes (a value that holds the other quote is left to
+// the full reading), and in UTF-8 every byte from 0x80 on but the lead byte 0xEF (the bytes are
+// valid UTF-8, and only U+FFFE and U+FFFF, led by 0xEF, are characters XML does not allow; in
+// GBK-family text the bytes outside ASCII are converted).
+struct PlainTable {
+    bool utf8[256] = {}, gbk[256] = {};
+    constexpr PlainTable() {
+        for (int c = 0x20; c < 0x80; ++c)
+            utf8[c] = gbk[c] = c != '<' && c != '&' && c != '"' && c != '\'';
+        for (int c = 0x80; c < 0x100; ++c)
+            utf8[c] = c != 0xEF;
+    }
+};
+constexpr PlainTable kPlainBytes;
+
 // The first byte at or after from in [from, n) that stops a run of text (quoted: of an attribute
 // value) as the table stops says (kStop, and kQuote when quoted); n when there is none. Where the
 // processor allows, sixteen bytes are judged at a time: a block without a byte below 0x20 other
@@ -127,62 +143,6 @@ std::size_t RunEnd(const char* d, std::size_t n, std::size_t from, const std::ui
             return i;
     }
     return n;
-}
-
-// The offset of the quote that closes a value in quotes at from when every byte before it is
-// printable ASCII other than "<" and "&" (a value handed out as written); npos when another byte
-// comes first or the text ends. Where the processor allows, sixteen bytes are judged at a time.
-std::size_t PlainValueEnd(const char* d, std::size_t n, std::size_t from, char quote) {
-    std::size_t i = from;
-#if defined(__SSE2__)
-    const __m128i below = _mm_set1_epi8(0x20), lt = _mm_set1_epi8('<'), amp = _mm_set1_epi8('&'),
-                  close = _mm_set1_epi8(quote);
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        // Signed: the bytes from 0x80 on are below 0x20 too.
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpeq_epi8(v, close)),
-                                         _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, amp)));
-        if (const int mask = _mm_movemask_epi8(hit)) {
-            i += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-            return d[i] == quote ? i : npos;
-        }
-    }
-#endif
-    for (; i < n; ++i) {
-        const auto b = static_cast<unsigned char>(d[i]);
-        if (b < 0x20 || b >= 0x80 || b == '<' || b == '&' || b == static_cast<unsigned char>(quote))
-            return d[i] == quote ? i : npos;
-    }
-    return npos;
-}
-
-// The first byte at or after from that is not an ASCII letter, digit, "_", "-" or "." (a name's
-// bytes besides ':' and those outside ASCII); n when there is none. Where the processor allows,
-// sixteen bytes are judged at a time, so that a name's end costs no branch per byte.
-std::size_t AsciiNameEnd(const char* d, std::size_t n, std::size_t from) {
-    std::size_t i = from;
-#if defined(__SSE2__)
-    // A range test by a signed compare: the range's first byte moved to -128.
-    const __m128i caseBit = _mm_set1_epi8(0x20), toLetters = _mm_set1_epi8(static_cast<char>(0x80 - 'a')),
-                  letters = _mm_set1_epi8(static_cast<char>(0x80 + 26)),
-                  toDigits = _mm_set1_epi8(static_cast<char>(0x80 - '0')),
-                  digits = _mm_set1_epi8(static_cast<char>(0x80 + 10)), underscore = _mm_set1_epi8('_'),
-                  dash = _mm_set1_epi8('-'), dot = _mm_set1_epi8('.');
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const __m128i letter = _mm_cmplt_epi8(_mm_add_epi8(_mm_or_si128(v, caseBit), toLetters), letters);
-        const __m128i digit = _mm_cmplt_epi8(_mm_add_epi8(v, toDigits), digits);
-        const __m128i other = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(v, underscore), _mm_cmpeq_epi8(v, dash)), _mm_cmpeq_epi8(v, dot));
-        const unsigned name =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), other)));
-        if (name != 0xFFFFu)
-            return i + static_cast<std::size_t>(__builtin_ctz(~name));
-    }
-#endif
-    while (i < n && kNames.part[static_cast<unsigned char>(d[i])])
-        ++i;
-    return i;
 }
 
 } // namespace
@@ -399,7 +359,8 @@ private:
             q += length;
         }
         for (;;) {
-            q = AsciiNameEnd(d_, n_, q);
+            while (q < n_ && kNames.part[static_cast<unsigned char>(d_[q])])
+                ++q;
             if (q >= n_)
                 break;
             const auto b = static_cast<unsigned char>(d_[q]);
@@ -831,15 +792,18 @@ private:
     }
 
     // An attribute of the common shape at p_ taken whole: an ASCII name without a colon, "="
-    // (blanks around it allowed) and a value of printable ASCII bytes without "<" or "&". false,
-    // p_ unmoved, for any other: the full reading judges it.
+    // (blanks around it allowed) and a value handed out as written (kPlainBytes).
+    // false, p_ unmoved, for any other: the full reading judges it. The bytes are read one at a
+    // time by table: a name or value is short, and a loop predicted to go on lets the processor
+    // read ahead, where an end computed from the bytes would hold the next read up.
     bool PlainAttribute() {
         const char* d = d_;
         const std::size_t n = n_, at = p_;
         std::size_t q = at;
         if (q >= n || !kNames.start[static_cast<unsigned char>(d[q])])
             return false;
-        q = AsciiNameEnd(d, n, q + 1);
+        for (++q; q < n && kNames.part[static_cast<unsigned char>(d[q])];)
+            ++q;
         const std::size_t nameEnd = q;
         while (q < n && IsSpace(d[q]))
             ++q;
@@ -849,8 +813,12 @@ private:
             ++q;
         if (q >= n || (d[q] != '"' && d[q] != '\''))
             return false;
-        const std::size_t end = PlainValueEnd(d, n, q + 1, d[q]);
-        if (end == npos)
+        const char quote = d[q];
+        std::size_t end = q + 1;
+        const bool* plain = gbk_ ? kPlainBytes.gbk : kPlainBytes.utf8;
+        while (end < n && plain[static_cast<unsigned char>(d[end])])
+            ++end;
+        if (end >= n || d[end] != quote)
             return false;
         attributes_.push_back({std::string_view(d + at, nameEnd - at),
                                std::string_view(d + q + 1, end - q - 1), at, npos, true});
@@ -1163,6 +1131,10 @@ private:
 
     // Text up to the next markup: references, characters, and no "]]>".
     bool CharacterData() {
+        // Mostly a line end and an indent before the next tag: blanks read one at a time (a loop
+        // predicted to go on, so the processor reads ahead), the run's full reading only after them.
+        while (p_ < n_ && IsSpace(d_[p_]))
+            ++p_;
         while (p_ < n_ && d_[p_] != '<') {
             if (d_[p_] == '&') {
                 if (!Reference())
@@ -1306,14 +1278,6 @@ std::size_t detail::XmlRunEnd(std::string_view bytes, std::size_t from, bool gbk
     const std::uint8_t* stops = gbk ? kStops.textGbk : kStops.text;
     return quoted ? RunEnd<true>(bytes.data(), bytes.size(), from, stops)
                   : RunEnd<false>(bytes.data(), bytes.size(), from, stops);
-}
-
-std::size_t detail::XmlAsciiNameEnd(std::string_view bytes, std::size_t from) {
-    return AsciiNameEnd(bytes.data(), bytes.size(), from);
-}
-
-std::size_t detail::XmlPlainValueEnd(std::string_view bytes, std::size_t from, char quote) {
-    return PlainValueEnd(bytes.data(), bytes.size(), from, quote);
 }
 
 CXmlReader::CXmlReader(std::string_view bytes, bool gbk) : scanner_(std::make_unique<CScanner>(bytes, gbk)) {}

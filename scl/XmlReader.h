@@ -40,8 +40,8 @@ struct XmlAttribute {
     std::string_view name, value;
     std::size_t at;    // offset of the name
     std::size_t colon; // in the name, npos without one
-    // The value is known to hold printable ASCII bytes only, none of them "&": it is handed out
-    // as written. False says nothing (the value is looked at again when asked for).
+    // The reader that read the value knows it is handed out as written (no blank, reference or
+    // GBK-family character in it). False says nothing (the value is looked at when asked for).
     bool plain = false;
     std::string_view Prefix() const {
         return colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
@@ -66,13 +66,6 @@ namespace detail {
 // ']', in UTF-8 the lead byte 0xEF, in GBK-family text every byte from 0x81 to 0xFE, and quoted,
 // the quotes.
 std::size_t XmlRunEnd(std::string_view bytes, std::size_t from, bool gbk, bool quoted);
-// The offset of the first quote at or after from when every byte before it is printable ASCII
-// other than "<" and "&" (the end of a value handed out as written), sixteen bytes at a time where
-// the processor allows; npos when another byte comes first or there is no quote.
-std::size_t XmlPlainValueEnd(std::string_view bytes, std::size_t from, char quote);
-// The first byte at or after from that is not an ASCII letter, digit, "_", "-" or "."; the size
-// when there is none. Sixteen bytes at a time where the processor allows.
-std::size_t XmlAsciiNameEnd(std::string_view bytes, std::size_t from);
 } // namespace detail
 
 class CXmlReader {

@@ -195,3 +195,63 @@ TEST(XmlCheck, TheReaderAcceptsWhatExpatAccepts) {
     EXPECT_GT(accepted, 300);
     EXPECT_GT(refused, 300);
 }
+
+// Attributes of the common shape are read by a shorter path than the others: whatever byte stands
+// in a name, around "=" or in a value, and wherever, the verdict is expat's, the fault the one the
+// check finds, and an accepted attribute's name and value are the bytes as written.
+TEST(XmlCheck, AttributesOfEveryShapeAreJudgedAsExpatJudgesThem) {
+    const std::vector<std::string> bytes = [] {
+        std::vector<std::string> all;
+        for (int b = 0; b < 0x80; ++b)
+            all.emplace_back(1, static_cast<char>(b));
+        for (const char* more : {"&amp;", "&#x41;", "&x;", "  ", "\r\n", "a:b", ":"})
+            all.emplace_back(more);
+        return all;
+    }();
+    const std::string name = "ab1", value = "v.w-1";
+    std::size_t compared = 0, accepted = 0;
+    // Before it an attribute of another name, or of its own (a duplicate, unless the byte changes
+    // the name).
+    for (const std::string other : {"x", "ab1"})
+        for (const char quote : {'"', '\''})
+            for (std::size_t part = 0; part < 3; ++part) {
+                // The name, the text from the name's end to the opening quote, or the value.
+                const std::string around[] = {name, " = ", value};
+                for (std::size_t k = 0; k <= around[part].size(); ++k)
+                    for (const std::string& b : bytes) {
+                        std::string pieces[] = {name, "=", value};
+                        if (part == 1)
+                            pieces[1] = around[1];
+                        pieces[part].insert(k, b);
+                        const std::string tag =
+                            " " + other + "=\"1\" " + pieces[0] + pieces[1] + quote + pieces[2] + quote;
+                        const std::string doc = "<r><e" + tag + "/><e" + tag + ">t</e></r>";
+                        const bool expat = xmlverdict::ExpatAccepts(doc);
+                        scl::XmlFault fault;
+                        ASSERT_EQ(xmlverdict::PullReaderAccepts(doc, fault), expat) << doc << "\n"
+                                                                                    << fault.what;
+                        ASSERT_TRUE(xmlverdict::PullReaderAgreesWithCheck(doc)) << doc;
+                        ++compared;
+                        if (!expat)
+                            continue;
+                        ++accepted;
+                        scl::CXmlReader reader(doc, false);
+                        ASSERT_EQ(reader.Next(), scl::CXmlReader::Event::Start);
+                        ASSERT_EQ(reader.Next(), scl::CXmlReader::Event::Start);
+                        ASSERT_EQ(reader.Attributes().size(), 2u) << doc;
+                        const scl::XmlAttribute& a = reader.Attributes()[1];
+                        // The name: up to "=", without the blanks before and after it.
+                        const std::string named =
+                            (pieces[0] + pieces[1]).substr(0, (pieces[0] + pieces[1]).find('='));
+                        const std::size_t first = named.find_first_not_of(" \t\r\n");
+                        const std::string expected =
+                            named.substr(first, named.find_last_not_of(" \t\r\n") + 1 - first);
+                        EXPECT_EQ(a.name, expected) << doc;
+                        EXPECT_EQ(a.value, pieces[2]) << doc;
+                        EXPECT_EQ(a.at, doc.find(tag) + other.size() + 6 + first) << doc;
+                        EXPECT_EQ(a.colon, expected.find(':')) << doc;
+                    }
+            }
+    EXPECT_GT(compared, 2000u);
+    EXPECT_GT(accepted, 300u);
+}

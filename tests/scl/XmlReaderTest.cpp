@@ -95,41 +95,10 @@ TEST(XmlReader, RunsEndWhereTheBytesReadOneAtATimeEndThem) {
     EXPECT_GT(compared, 100000u);
 }
 
-// A value of printable ASCII without "<" or "&" is found sixteen bytes at a time, and handed out
-// as written without a second look: its end is the one the bytes read one at a time give, and the
-// reader hands out a view of the bytes exactly when nothing in them changes.
-TEST(XmlReader, PlainValuesEndWhereTheBytesReadOneAtATimeEndThem) {
-    const std::vector<unsigned char> bytes = {'a', ' ',  '\t', '\n', '\r', 0x00, 0x1F, '<',  '&', ']',
-                                              '"', '\'', '>',  '=',  0x7F, 0x80, 0xC3, 0xEF, 0xFF};
-    std::size_t compared = 0;
-    for (const char quote : {'"', '\''})
-        for (std::size_t size = 0; size <= 50; ++size)
-            for (std::size_t k = 0; k < size; ++k)
-                for (const unsigned char b : bytes)
-                    for (std::size_t from = 0; from <= std::min<std::size_t>(size, 3); ++from) {
-                        // The byte, then a closing quote (the bytes after it are not read).
-                        std::string text(size, 'a');
-                        text[k] = static_cast<char>(b);
-                        text += quote;
-                        text += "ab<";
-                        std::size_t expected = std::string_view::npos;
-                        for (std::size_t i = from; i < text.size(); ++i) {
-                            const auto c = static_cast<unsigned char>(text[i]);
-                            if (c == static_cast<unsigned char>(quote)) {
-                                expected = i;
-                                break;
-                            }
-                            if (c < 0x20 || c >= 0x80 || c == '<' || c == '&')
-                                break;
-                        }
-                        ASSERT_EQ(scl::detail::XmlPlainValueEnd(text, from, quote), expected)
-                            << "quote " << quote << " size " << size << " byte " << int(b) << " at " << k
-                            << " from " << from;
-                        ++compared;
-                    }
-    EXPECT_GT(compared, 10000u);
-
-    // Through the reader: the value as written, a view of it exactly when no byte changes.
+// A value is handed out as a view of the bytes as written exactly when nothing in them changes
+// (no blank made a space, no reference expanded, nothing converted from GBK), wherever the byte
+// that changes stands.
+TEST(XmlReader, ValuesAreViewedAsWrittenExactlyWhenNothingChanges) {
     for (const bool gbk : {false, true})
         for (std::size_t size = 0; size <= 40; ++size)
             for (std::size_t k = 0; k <= size; ++k)
@@ -155,32 +124,24 @@ TEST(XmlReader, PlainValuesEndWhereTheBytesReadOneAtATimeEndThem) {
                     }
                     ASSERT_EQ(reader.Finish(), Event::Done);
                 }
-}
-
-// A name's ASCII bytes are passed sixteen at a time: its end is the one the bytes read one at a
-// time give, for every byte value wherever it stands against a block's bounds.
-TEST(XmlReader, NamesEndWhereTheBytesReadOneAtATimeEndThem) {
-    const auto nameByte = [](unsigned char b) {
-        return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' ||
-               b == '-' || b == '.';
-    };
-    std::size_t compared = 0;
-    for (const char fill : {'a', 'Z', '0', '9', '_', '-', '.'})
-        for (std::size_t size = 0; size <= 40; ++size)
-            for (std::size_t k = 0; k < size; ++k)
-                for (int b = 0; b < 256; ++b)
-                    for (std::size_t from = 0; from <= std::min<std::size_t>(size, 2); ++from) {
-                        std::string text(size, fill);
-                        text[k] = static_cast<char>(b);
-                        std::size_t expected = from;
-                        while (expected < size && nameByte(static_cast<unsigned char>(text[expected])))
-                            ++expected;
-                        ASSERT_EQ(scl::detail::XmlAsciiNameEnd(text, from), expected)
-                            << "size " << size << " byte " << b << " at " << k << " from " << from << " fill "
-                            << fill;
-                        ++compared;
-                    }
-    EXPECT_GT(compared, 100000u);
+    // In UTF-8 the characters outside ASCII are as written, but U+FFFE and U+FFFF are refused
+    // where they stand; U+FEFF (the same lead byte) is not.
+    for (std::size_t size = 0; size <= 20; ++size)
+        for (const std::string_view inner : {"\xEF\xBF\xBE", "\xEF\xBF\xBF", "\xEF\xBB\xBF"}) {
+            const std::string doc = "<r><e a=\"" + std::string(size, 'v') + std::string(inner) + "\"/></r>";
+            CXmlReader reader(doc, false);
+            ASSERT_EQ(reader.Next(), Event::Start);
+            if (inner[1] == '\xBB') {
+                ASSERT_EQ(reader.Next(), Event::Start) << reader.Fault().what;
+                std::string room;
+                EXPECT_EQ(reader.ValueView(reader.Attributes()[0], room).data(), doc.data() + 9);
+                continue;
+            }
+            ASSERT_EQ(reader.Next(), Event::Fault);
+            EXPECT_EQ(reader.Fault().at, 9 + size);
+            EXPECT_EQ(reader.Fault().what,
+                      inner[2] == '\xBE' ? "文字含有XML不允许的字符U+FFFE" : "文字含有XML不允许的字符U+FFFF");
+        }
 }
 
 TEST(XmlReader, AttributeValuesAreTheTreeReadersOnes) {
