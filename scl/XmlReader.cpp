@@ -337,9 +337,11 @@ private:
 
     bool SkipSpace() {
         const std::size_t from = p_;
-        while (p_ < n_ && IsSpace(d_[p_]))
-            ++p_;
-        return p_ > from;
+        std::size_t q = from;
+        while (q < n_ && IsSpace(d_[q]))
+            ++q;
+        p_ = q;
+        return q > from;
     }
 
     // A name at p_ (names of the document type, entities and instructions: colons allowed).
@@ -1133,8 +1135,10 @@ private:
     bool CharacterData() {
         // Mostly a line end and an indent before the next tag: blanks read one at a time (a loop
         // predicted to go on, so the processor reads ahead), the run's full reading only after them.
-        while (p_ < n_ && IsSpace(d_[p_]))
-            ++p_;
+        std::size_t q = p_;
+        while (q < n_ && IsSpace(d_[q]))
+            ++q;
+        p_ = q;
         while (p_ < n_ && d_[p_] != '<') {
             if (d_[p_] == '&') {
                 if (!Reference())
