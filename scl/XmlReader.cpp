@@ -1027,7 +1027,8 @@ private:
                     if (!same && name != std::string_view(d_ + o.name, o.length))
                         return Failed(at, "结束标记</" + std::string(name) + ">与开始标记<" +
                                               std::string(d_ + o.name, o.length) + ">不对应");
-                    bindings_.resize(o.bindings);
+                    if (bindings_.size() != o.bindings)
+                        bindings_.resize(o.bindings);
                     name_ = name;
                     depth_ = open_.size();
                     empty_ = false;
