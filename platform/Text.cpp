@@ -249,7 +249,10 @@ std::size_t FirstInvalidUtf8(std::string_view text) {
     const std::size_t n = text.size();
     std::size_t i = 0;
     for (;;) {
-        i = AsciiRun(d, n, i);
+        // In Chinese text a character outside ASCII mostly follows another: the run of ASCII is
+        // looked for only where one starts, so that its branches are predicted for runs alone.
+        if (i < n && d[i] < 0x80)
+            i = AsciiRun(d, n, i);
         if (i >= n)
             return std::string_view::npos;
         const unsigned char c = d[i];
