@@ -145,6 +145,20 @@ std::size_t RunEnd(const char* d, std::size_t n, std::size_t from, const std::ui
     return n;
 }
 
+// RunEnd, the first sixteen bytes looked up one at a time: most runs are short (a number, a name
+// between tags), and a loop predicted to go on lets the processor read ahead, where an end computed
+// from a block's bits would hold the next read up. Longer runs are passed by blocks.
+template <bool Quoted>
+std::size_t ShortRunEnd(const char* d, std::size_t n, std::size_t from, const std::uint8_t* stops) {
+    const std::size_t first = std::min(n, from + 16);
+    for (std::size_t i = from; i < first; ++i) {
+        const std::uint8_t s = stops[static_cast<unsigned char>(d[i])];
+        if (s == kStop || (Quoted && s == kQuote))
+            return i;
+    }
+    return first < n ? RunEnd<Quoted>(d, n, first, stops) : n;
+}
+
 } // namespace
 
 // Hidden: its calls stay inside the library, so that they are inlined and made without indirection.
@@ -467,7 +481,7 @@ private:
         for (;;) {
             std::size_t run = p_;
             for (;;) {
-                run = RunEnd<true>(d_, n_, run, stops_);
+                run = ShortRunEnd<true>(d_, n_, run, stops_);
                 if (run >= n_ || d_[run] == quote || d_[run] == '<' || d_[run] == '&')
                     break;
                 // "]", the other quote, a control character or a character to decode.
@@ -1148,7 +1162,7 @@ private:
             }
             std::size_t run = p_;
             for (;;) {
-                run = RunEnd<false>(d_, n_, run, stops_);
+                run = ShortRunEnd<false>(d_, n_, run, stops_);
                 if (run >= n_ || d_[run] == '<' || d_[run] == '&')
                     break;
                 const auto b = static_cast<unsigned char>(d_[run]);
@@ -1281,8 +1295,8 @@ bool AsWritten(std::string_view raw, bool gbk) {
 
 std::size_t detail::XmlRunEnd(std::string_view bytes, std::size_t from, bool gbk, bool quoted) {
     const std::uint8_t* stops = gbk ? kStops.textGbk : kStops.text;
-    return quoted ? RunEnd<true>(bytes.data(), bytes.size(), from, stops)
-                  : RunEnd<false>(bytes.data(), bytes.size(), from, stops);
+    return quoted ? ShortRunEnd<true>(bytes.data(), bytes.size(), from, stops)
+                  : ShortRunEnd<false>(bytes.data(), bytes.size(), from, stops);
 }
 
 CXmlReader::CXmlReader(std::string_view bytes, bool gbk) : scanner_(std::make_unique<CScanner>(bytes, gbk)) {}
