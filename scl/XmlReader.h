@@ -61,8 +61,9 @@ struct XmlReadCounts {
 
 namespace detail {
 // The first byte at or after from that ends a run of character data (quoted: of an attribute
-// value in quotes) as the reader finds it, sixteen bytes at a time where the processor allows; the
-// size when there is none. Bytes that end a run: control characters other than blanks, '<', '&',
+// value in quotes) as the reader finds it, its first sixteen bytes one at a time and the rest
+// sixteen at a time where the processor allows; the size when there is none. Bytes that end a run: control
+// characters other than blanks, '<', '&',
 // ']', in UTF-8 the lead byte 0xEF, in GBK-family text every byte from 0x81 to 0xFE, and quoted,
 // the quotes.
 std::size_t XmlRunEnd(std::string_view bytes, std::size_t from, bool gbk, bool quoted);

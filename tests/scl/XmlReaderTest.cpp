@@ -63,8 +63,9 @@ void Preorder(const scl::CtBase& element, std::vector<scl::CtBase>& out) {
         Preorder(child, out);
 }
 
-// A run of text or of a value is passed sixteen bytes at a time: its end is the one the bytes read
-// one at a time give, whatever the byte and wherever it stands against a block's bounds.
+// A run of text or of a value is passed sixteen bytes at a time past its first sixteen: its end is
+// the one the bytes read one at a time give, whatever the byte and wherever it stands against a
+// block's bounds.
 TEST(XmlReader, RunsEndWhereTheBytesReadOneAtATimeEndThem) {
     const auto stops = [](unsigned char b, bool gbk, bool quoted) {
         return (b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == '<' || b == '&' || b == ']' ||
