@@ -405,8 +405,8 @@ public:
     // The end (one past ">") of a tag whose name starts at from, read as if its values were all
     // in double quotes: the ">" past an even number of '"'. npos when the file ends first; 0 when an
     // "'" outside double quotes comes before that ">" (a value in single quotes), which this
-    // reading does not follow. The quotes of each block are paired once, when it is loaded (a running XOR
-    // of their bits), for every tag in it.
+    // reading does not follow. The quotes of each block are paired once, when it is loaded (a
+    // running XOR of their bits), for every tag in it.
     std::size_t TagEndInDoubleQuotes(std::size_t from) {
         std::uint64_t quoted = 0; // all ones while inside a value at a block's start
         while (from < n_) {
