@@ -1150,10 +1150,6 @@ private:
     bool CharacterData() {
         // Mostly a line end and an indent before the next tag: blanks read one at a time (a loop
         // predicted to go on, so the processor reads ahead), the run's full reading only after them.
-        std::size_t q = p_;
-        while (q < n_ && IsSpace(d_[q]))
-            ++q;
-        p_ = q;
         while (p_ < n_ && d_[p_] != '<') {
             if (d_[p_] == '&') {
                 if (!Reference())
