@@ -145,6 +145,57 @@ TEST(XmlReader, ValuesAreViewedAsWrittenExactlyWhenNothingChanges) {
         }
 }
 
+// An end tag is mostly its element's name again, taken by one comparison: a name that only
+// starts as the element's does, or goes on past it, is read whole and refused with the names both
+// tags have; blanks before the ">" are allowed.
+TEST(XmlReader, EndTagsThatGoOnPastTheElementsNameAreReadWhole) {
+    for (const std::string name : {"a", "ab", "p:x", "IED", "\xE9\x95\xBF"})
+        for (const std::string end :
+             {"", " ", "\t\r\n", "b", ":b", ".", "-", "1", "\xC3\xA9", "/", "=", "!", "<"}) {
+            const std::string open = "<r xmlns:p=\"urn:p\"><" + name + ">";
+            // The element's name with more after it, or (ASCII) its last byte another, or (of two
+            // bytes or more) one byte short.
+            std::vector<std::string> tags = {name + end};
+            if (static_cast<unsigned char>(name[0]) < 0x80)
+                tags.push_back(name.substr(0, name.size() - 1) + "Z" + end);
+            if (static_cast<unsigned char>(name[0]) < 0x80 && name.size() > 1)
+                tags.push_back(name.substr(0, name.size() - 1));
+            for (const std::string& written : tags) {
+                const std::string doc = open + "</" + written + "></r>";
+                CXmlReader reader(doc, false);
+                Event e = reader.Next();
+                ASSERT_EQ(e, Event::Start);
+                ASSERT_EQ(reader.Next(), Event::Start);
+                e = reader.Next();
+                const bool blanks = written.find_first_not_of(" \t\r\n", name.size()) == std::string::npos;
+                if (written.compare(0, name.size(), name) == 0 && blanks) {
+                    ASSERT_EQ(e, Event::End) << doc << reader.Fault().what;
+                    EXPECT_EQ(reader.Name(), name);
+                    EXPECT_EQ(reader.Finish(), Event::Done);
+                    continue;
+                }
+                ASSERT_EQ(e, Event::Fault) << doc;
+                // A name of two colons or one at its end is no qualified name: refused where it starts.
+                const std::size_t colon = written.find(':');
+                if (colon != std::string::npos &&
+                    (colon + 1 == written.size() || written.find(':', colon + 1) != std::string::npos)) {
+                    EXPECT_EQ(reader.Fault().at, open.size() + 2) << doc;
+                    EXPECT_EQ(reader.Fault().what, "名称(" + written + ")不是有效的带前缀的名称") << doc;
+                    continue;
+                }
+                EXPECT_EQ(reader.Fault().at, open.size()) << doc;
+                // A byte that cannot go on a name ends it: the tag is then written wrong. Blanks
+                // after the name are no part of it.
+                const std::string read = written.substr(0, written.find_last_not_of(" \t\r\n") + 1);
+                const bool endsName = std::string("/=!<").find(read.back()) != std::string::npos;
+                EXPECT_EQ(reader.Fault().what, endsName
+                                                   ? "结束标记的写法不正确"
+                                                   : "结束标记</" + read + ">与开始标记<" + name + ">不对应")
+                    << doc;
+            }
+        }
+}
+
 TEST(XmlReader, AttributeValuesAreTheTreeReadersOnes) {
     const testsupport::TempDir dir;
     const std::filesystem::path file = dir / "a.scd";
