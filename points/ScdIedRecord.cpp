@@ -329,7 +329,9 @@ private:
         node.inst = Keep(v[3], attributes.stable[3]);
         // The walk reads nothing below a node without a type the file defines but its
         // SettingControl.
-        typedNode_ = !v[0].empty() && (!typed_ || typed_(v[0]));
+        if (!v[0].empty())
+            node.type = typed_ ? typed_(v[0]) : 0;
+        typedNode_ = node.type != kNoElement;
         return index;
     }
 

@@ -177,6 +177,38 @@ bool CDataSetMembers::Matches(const Prefix& prefix, std::string_view reference) 
     return HoldsLowered(reference, lowerHash);
 }
 
+// The hash of bytes read after a start equals the start's hash times a factor (the hash's factor to
+// the power of their count) plus their own hash from nothing: each step is h -> (h + c + 1) * K.
+CDataSetMembers::Tail CDataSetMembers::ReadTail(std::string_view tail, std::vector<Cut>& cuts) {
+    Tail read;
+    read.firstCut = static_cast<std::uint32_t>(cuts.size());
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        const char ch = tail[i];
+        if (ch == '$')
+            cuts.push_back({read.hash, read.scale, static_cast<std::uint32_t>(i)});
+        read.hash = Step(read.hash, ch);
+        read.lowerHash = Step(read.lowerHash, LowerAscii(ch));
+        read.scale *= kFactor;
+    }
+    read.size = static_cast<std::uint32_t>(tail.size());
+    read.cuts = static_cast<std::uint32_t>(cuts.size()) - read.firstCut;
+    return read;
+}
+
+bool CDataSetMembers::Matches(const Prefix& prefix, const Tail& tail, const Cut* cuts,
+                              std::string_view reference) const {
+    if (ends_.empty())
+        return false;
+    if (prefix.matched)
+        return true;
+    Index();
+    if (parts_ != 0)
+        for (const Cut* cut = cuts + tail.firstCut; cut != cuts + tail.firstCut + tail.cuts; ++cut)
+            if (HoldsPart(reference.substr(0, prefix.size + cut->at), prefix.hash * cut->scale + cut->hash))
+                return true;
+    return HoldsLowered(reference, prefix.lowerHash * tail.scale + tail.lowerHash);
+}
+
 bool CDataSetMembers::Matches(std::string_view reference) const {
     return Matches(Prefix{}, reference);
 }

@@ -35,6 +35,25 @@ public:
     Prefix Start(std::string_view prefix) const;
     // Matches(reference), for a reference that starts with the prefix read.
     bool Matches(const Prefix& prefix, std::string_view reference) const;
+
+    // What Matches reads of the ends of references, read once for the many references that end
+    // alike (the leaves of one logical node type, after each node's start): the hash of the end's
+    // bytes before each of its "$" and of the whole end, with and without case, each with the
+    // factor that carries the hash of a start over those bytes.
+    struct Cut {
+        std::uint64_t hash = 0, scale = 1;
+        std::uint32_t at = 0; // the place of the "$" in the end
+    };
+    struct Tail {
+        std::uint64_t hash = 0, lowerHash = 0, scale = 1;
+        std::uint32_t size = 0;
+        std::uint32_t firstCut = 0, cuts = 0; // among the cuts it was read into
+    };
+    // Reads an end, its cuts appended to cuts.
+    static Tail ReadTail(std::string_view tail, std::vector<Cut>& cuts);
+    // Matches(reference) for the reference that is the prefix read followed by the end read
+    // (cuts: those the end was read into).
+    bool Matches(const Prefix& prefix, const Tail& tail, const Cut* cuts, std::string_view reference) const;
     bool Empty() const { return ends_.empty(); }
 
     // The members added since the last Clear, in their order, as written.

@@ -1051,6 +1051,21 @@ TEST(DataSetIndexTest, MembersMatchWholeReferences) {
                       index.Matches(reference))
                 << reference << " from " << cut;
 
+    // Read as a start and an end read once for many references (cut at any byte), the test answers
+    // as for the whole reference; the ends' cuts lie after those of ends read before them.
+    std::vector<CDataSetIndex::Cut> cuts{{}, {}};
+    for (const std::string reference :
+         {"PROT/PTOC1$ST$Op$general", "meas/mmxu1$mx$hz$mag$f", "MEAS/MMXU1$MX$A$phsA$cVal$mag$f",
+          "MEAS/MMXU1$MX$A$phsAB$cVal$mag$f", "PROT/PDIS1$ST$Str$general", "ROT/PDIS1$ST$Str$general",
+          "PROT/PTOC1$ST$Op$", "MEAS/MMXU1$MX$Hz$mag$f$x", "$$", "XPROT/PTOC1$ST$Op$general"})
+        for (std::size_t cut = 0; cut <= reference.size(); ++cut) {
+            const CDataSetIndex::Tail tail =
+                CDataSetIndex::ReadTail(std::string_view(reference).substr(cut), cuts);
+            EXPECT_EQ(index.Matches(index.Start(reference.substr(0, cut)), tail, cuts.data(), reference),
+                      index.Matches(reference))
+                << reference << " from " << cut;
+        }
+
     // Cleared, the index holds none of the old members; refilled past its first room, it finds
     // every new one, whole and as a part, and nothing of the old.
     index.Clear();
