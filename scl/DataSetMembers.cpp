@@ -31,17 +31,30 @@ std::string_view WithoutTrailingDollars(std::string_view member) {
     return member;
 }
 
+// A slot: 1 + the number of a member in its low half (0: free), the high half of the member's hash
+// in its high half, so that a slot of another member is passed without reading that member.
+using Slot = std::uint64_t;
+constexpr Slot kTag = ~Slot{0} << 32;
+
+Slot TagOf(std::uint64_t hash) {
+    return hash & kTag;
+}
+
+std::uint32_t MemberIn(Slot slot) {
+    return static_cast<std::uint32_t>(slot) - 1;
+}
+
 // Enters member number i at the first free slot from its hash's home.
-void Enter(std::vector<std::uint32_t>& table, std::uint64_t hash, std::uint32_t i) {
+void Enter(std::vector<Slot>& table, std::uint64_t hash, std::uint32_t i) {
     const std::size_t mask = table.size() - 1;
     std::size_t s = Home(hash, mask);
     while (table[s] != 0)
         s = (s + 1) & mask;
-    table[s] = i + 1;
+    table[s] = TagOf(hash) | (Slot{i} + 1);
 }
 
 // A table of at least twice the slots it is to hold, a power of two.
-void Reserve(std::vector<std::uint32_t>& table, std::size_t count) {
+void Reserve(std::vector<Slot>& table, std::size_t count) {
     std::size_t capacity = 16;
     while (capacity < 2 * count)
         capacity *= 2;
@@ -60,8 +73,8 @@ std::string_view CDataSetMembers::Part(std::uint32_t i) const {
 }
 
 std::size_t CDataSetMembers::HeldBytes() const {
-    return arena_.capacity() +
-           sizeof(std::uint32_t) * (ends_.capacity() + lowerTable_.capacity() + partTable_.capacity());
+    return arena_.capacity() + sizeof(std::uint32_t) * ends_.capacity() +
+           sizeof(Slot) * (lowerTable_.capacity() + partTable_.capacity());
 }
 
 void CDataSetMembers::Index() const {
@@ -106,18 +119,24 @@ void CDataSetMembers::Index() const {
 
 bool CDataSetMembers::HoldsPart(std::string_view text, std::uint64_t hash) const {
     const std::size_t mask = partTable_.size() - 1;
+    const Slot tag = TagOf(hash);
     for (std::size_t s = Home(hash, mask); partTable_[s] != 0; s = (s + 1) & mask)
-        if (Part(partTable_[s] - 1) == text)
+        if ((partTable_[s] & kTag) == tag && Part(MemberIn(partTable_[s])) == text)
             return true;
     return false;
 }
 
 bool CDataSetMembers::HoldsLowered(std::string_view text, std::uint64_t lowerHash) const {
     const std::size_t mask = lowerTable_.size() - 1;
+    const Slot tag = TagOf(lowerHash);
     for (std::size_t s = Home(lowerHash, mask); lowerTable_[s] != 0; s = (s + 1) & mask) {
-        const std::string_view held = Whole(lowerTable_[s] - 1);
+        if ((lowerTable_[s] & kTag) != tag)
+            continue;
+        const std::string_view held = Whole(MemberIn(lowerTable_[s]));
         if (held.size() != text.size())
             continue;
+        if (held == text) // mostly written as referred to
+            return true;
         bool equal = true;
         for (std::size_t k = 0; k < text.size() && equal; ++k)
             equal = LowerAscii(held[k]) == LowerAscii(text[k]);
