@@ -72,6 +72,8 @@ std::string_view Trimmed(std::string_view text) {
 constexpr std::string_view kIedAttrs[] = {"name", "desc", "manufacturer", "type", "configVersion"};
 constexpr std::string_view kNodeAttrs[] = {"lnType", "lnClass", "prefix", "inst"};
 constexpr std::string_view kInstanceAttrs[] = {"name", "desc"};
+constexpr std::string_view kNameAttr[] = {"name"};
+constexpr std::string_view kInstAttr[] = {"inst"};
 constexpr std::string_view kFcdaAttrs[] = {"ldInst", "prefix", "lnClass", "lnInst", "fc", "doName", "daName"};
 constexpr std::size_t kMostAttrs = std::size(kFcdaAttrs);
 
@@ -80,8 +82,13 @@ constexpr std::size_t kMostAttrs = std::size(kFcdaAttrs);
 class CScanAttributes {
 public:
     explicit CScanAttributes(const CXmlReader& reader) : reader_(reader) {}
-    void Get(const std::string_view* names, std::size_t count, std::string_view* values) {
-        const XmlAttribute* found[kMostAttrs] = {};
+    // (The count known when compiled: the element's names are compared without a loop.)
+    template <std::size_t count>
+    void Get(const std::string_view (&names)[count], std::string_view (&values)[count]) {
+        static_assert(count <= kMostAttrs);
+        const XmlAttribute* found[count];
+        for (std::size_t i = 0; i < count; ++i)
+            found[i] = nullptr;
         for (const XmlAttribute& attribute : reader_.Attributes()) {
             const std::string_view name = attribute.name;
             for (std::size_t i = 0; i < count; ++i)
@@ -106,7 +113,8 @@ private:
 // The attributes of an element of a tree.
 class CTreeAttributes {
 public:
-    void Get(const std::string_view* names, std::size_t count, std::string_view* values) {
+    template <std::size_t count>
+    void Get(const std::string_view (&names)[count], std::string_view (&values)[count]) {
         element.GetAttrViews(names, values, texts_, count);
         for (std::size_t i = 0; i < count; ++i)
             stable[i] = values[i].data() != texts_[i].data();
@@ -127,7 +135,6 @@ void MemberOf(const std::string_view* a, std::string& member) {
         member += path;
         std::replace(member.begin() + static_cast<std::ptrdiff_t>(from), member.end(), '.', '$');
     };
-    member.clear();
     member += a[0];
     member += '/';
     member += a[1];
@@ -157,13 +164,12 @@ public:
         empty_ = empty;
         if (kind == Kind::Fcda) {
             std::string_view a[std::size(kFcdaAttrs)];
-            attributes.Get(kFcdaAttrs, std::size(kFcdaAttrs), a);
-            MemberOf(a, member_);
-            members_.Add(member_);
+            attributes.Get(kFcdaAttrs, a);
+            members_.AddWritten([&a](std::string& text) { MemberOf(a, text); });
         }
         if (open_.empty()) {
             std::string_view v[std::size(kIedAttrs)];
-            attributes.Get(kIedAttrs, std::size(kIedAttrs), v);
+            attributes.Get(kIedAttrs, v);
             for (std::size_t i = 0; i < std::size(kIedAttrs); ++i)
                 r_.ied_[i] = Keep(v[i], attributes.stable[i]);
             Push(State::Ied);
@@ -171,10 +177,10 @@ public:
         }
         Open& parent = open_.back();
         if (parent.state == State::Ied && kind == Kind::AccessPoint) {
-            std::string_view name;
-            attributes.Get(kInstanceAttrs, 1, &name);
+            std::string_view name[1];
+            attributes.Get(kNameAttr, name);
             const auto devices = static_cast<std::uint32_t>(r_.devices_.size());
-            r_.aps_.push_back({Keep(name, attributes.stable[0]), devices, devices});
+            r_.aps_.push_back({Keep(name[0], attributes.stable[0]), devices, devices});
             Push(State::InAccessPoint);
             return false;
         }
@@ -185,10 +191,10 @@ public:
         // Below an access point: every LDevice however deep, and what the walk reads of each.
         switch (kind) {
         case Kind::LDevice: {
-            std::string_view inst;
-            attributes.Get(kNodeAttrs + 3, 1, &inst);
+            std::string_view inst[1];
+            attributes.Get(kInstAttr, inst);
             const auto index = static_cast<std::uint32_t>(r_.devices_.size());
-            r_.devices_.emplace_back().inst = Keep(inst, attributes.stable[0]);
+            r_.devices_.emplace_back().inst = Keep(inst[0], attributes.stable[0]);
             r_.aps_.back().endDevice = index + 1;
             Push(State::Device, index);
             return false;
@@ -220,7 +226,7 @@ public:
             if (parent.state != (kind == Kind::Doi ? State::Node : State::Instance))
                 break;
             std::string_view v[std::size(kInstanceAttrs)];
-            attributes.Get(kInstanceAttrs, std::size(kInstanceAttrs), v);
+            attributes.Get(kInstanceAttrs, v);
             const auto index = static_cast<std::uint32_t>(r_.instances_.size());
             Instance& added = r_.instances_.emplace_back();
             added.name = Keep(v[0], attributes.stable[0]);
@@ -241,15 +247,15 @@ public:
         case Kind::Dai: {
             if (parent.state != State::Instance)
                 break;
-            std::string_view name;
-            attributes.Get(kInstanceAttrs, 1, &name);
+            std::string_view name[1];
+            attributes.Get(kNameAttr, name);
             // The first DAI of each name the walk reads counts, with or without a Val.
-            if (EqualsLowered(name, "dU") && !(parent.flags & kDuSeen)) {
+            if (EqualsLowered(name[0], "dU") && !(parent.flags & kDuSeen)) {
                 parent.flags |= kDuSeen;
                 Push(State::DuDai, parent.index);
                 return false;
             }
-            if (EqualsLowered(name, "ctlModel") && !(parent.flags & kCtlModelSeen)) {
+            if (EqualsLowered(name[0], "ctlModel") && !(parent.flags & kCtlModelSeen)) {
                 parent.flags |= kCtlModelSeen;
                 Push(State::CtlModelDai, parent.index);
                 return false;
@@ -320,7 +326,7 @@ private:
 
     template <class Attributes> std::uint32_t AddNode(Attributes& attributes) {
         std::string_view v[std::size(kNodeAttrs)];
-        attributes.Get(kNodeAttrs, std::size(kNodeAttrs), v);
+        attributes.Get(kNodeAttrs, v);
         const auto index = static_cast<std::uint32_t>(r_.nodes_.size());
         Node& node = r_.nodes_.emplace_back();
         node.lnType = Keep(v[0], attributes.stable[0]);
@@ -344,7 +350,7 @@ private:
     bool typedNode_ = false;
     bool empty_ = false; // the element starting is empty
     std::vector<Open> open_;
-    std::string member_, value_;
+    std::string value_;
 };
 
 CXmlReader::Event CIedRecord::Read(CXmlReader& reader, scl::CDataSetMembers& members, const TypeTest& typed) {

@@ -122,7 +122,8 @@ private:
 };
 
 // A data-set member from an FCDA's attributes ldInst, prefix, lnClass, lnInst, fc, doName and
-// daName (in that order): "ldInst/prefix lnClass lnInst$fc$doName$daName", dots turned into "$".
+// daName (in that order): "ldInst/prefix lnClass lnInst$fc$doName$daName", dots turned into "$",
+// appended to member.
 void MemberOf(const std::string_view* attributes, std::string& member);
 
 // The first of the children (linked by next from first) of a record whose name is name without

@@ -155,8 +155,13 @@ void CDataSetMembers::Clear() {
 
 void CDataSetMembers::Add(std::string_view member) {
     arena_ += member;
+    Added();
+}
+
+void CDataSetMembers::Added() {
+    const std::size_t from = ends_.empty() ? 0 : ends_.back();
     ends_.push_back(static_cast<std::uint32_t>(arena_.size()));
-    if (!WithoutTrailingDollars(member).empty())
+    if (!WithoutTrailingDollars(std::string_view(arena_).substr(from)).empty())
         ++parts_;
     indexed_ = false;
 }

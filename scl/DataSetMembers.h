@@ -24,6 +24,11 @@ class CDataSetMembers {
 public:
     void Clear();
     void Add(std::string_view member);
+    // Adds the member write(text) appends to text (without reading it from elsewhere first).
+    template <class Write> void AddWritten(Write&& write) {
+        write(arena_);
+        Added();
+    }
     bool Matches(std::string_view reference) const;
 
     // What Matches has read of the start of references: many references share one (a logical
@@ -74,6 +79,8 @@ private:
     std::string_view Part(std::uint32_t i) const;
     bool HoldsPart(std::string_view text, std::uint64_t hash) const;
     bool HoldsLowered(std::string_view text, std::uint64_t lowerHash) const;
+    // The member after the last one's end in the arena has been added.
+    void Added();
 
     std::string arena_;               // the members' texts, one after another
     std::vector<std::uint32_t> ends_; // where each member's text ends in the arena

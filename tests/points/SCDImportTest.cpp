@@ -1083,6 +1083,27 @@ TEST(DataSetIndexTest, MembersMatchWholeReferences) {
     EXPECT_FALSE(index.Matches("LD/GGIO500$ST$Ind$stVal"));
 }
 
+// A member written straight into the index is held and found as one added whole: each after the
+// one before, a part of a reference when it ends in "$".
+TEST(DataSetIndexTest, MembersWrittenInPlaceAreHeldAsAdded) {
+    CDataSetIndex index;
+    index.AddWritten([](std::string& text) { text += "LD/GGIO1$ST$Ind$"; });
+    EXPECT_TRUE(index.Matches("LD/GGIO1$ST$Ind$stVal"));
+    index.Add("LD/GGIO2$ST$Ind$stVal");
+    index.AddWritten([](std::string& text) { text += "$$"; });
+    index.AddWritten([](std::string& text) { text += "LD/MMXU1$MX$A$phsA$"; });
+    ASSERT_EQ(index.Size(), 4u);
+    EXPECT_EQ(index.Member(0), "LD/GGIO1$ST$Ind$");
+    EXPECT_EQ(index.Member(1), "LD/GGIO2$ST$Ind$stVal");
+    EXPECT_EQ(index.Member(2), "$$");
+    EXPECT_EQ(index.Member(3), "LD/MMXU1$MX$A$phsA$");
+    EXPECT_TRUE(index.Matches("LD/GGIO1$ST$Ind$q"));
+    EXPECT_TRUE(index.Matches("ld/ggio2$st$ind$stval"));
+    EXPECT_TRUE(index.Matches("$$"));
+    EXPECT_TRUE(index.Matches("LD/MMXU1$MX$A$phsA$cVal$mag$f"));
+    EXPECT_FALSE(index.Matches("LD/MMXU1$MX$A$phsB$cVal$mag$f"));
+}
+
 // The members are held once, as written and in their order, in little more than their texts: many
 // members of some twenty bytes take under four times their texts with the tables that index them.
 TEST(DataSetIndexTest, MembersAreHeldOnceAsWritten) {
