@@ -48,6 +48,7 @@ void CSCDImport::Shared::WalkType(TypeLeaves& walked, bool rdre, const Type& typ
     // What each point of a leaf repeats, read once for every node of the type.
     for (Leaf& leaf : walked.leaves) {
         leaf.pathBytes = scl::TextBytes({leaf.cdc, leaf.fc, leaf.topDo, leaf.doPath, leaf.attrPath});
+        leaf.pointBytes = scl::TextBytes({leaf.topDo, SdoNameOf(leaf), leaf.fc, leaf.cdc, leaf.attrPath});
         leaf.tailAt = walked.tails.size();
         walked.tails.append(leaf.fc.View())
             .append("$")
@@ -85,7 +86,7 @@ void CSCDImport::Shared::WalkDO(Budget& budget, bool rdre, const std::string& to
             if (const Type* daType = types.Find(CScdTypeTables::DATypes, types.TextOf(da.type)))
                 WalkDAType(budget, rdre, topDo, doPath, fc, cdc, name, *daType, depth + 1, out);
         } else if (cls != 1) {
-            out.push_back({topDo, doPath, fc, cdc, name, cls, 0, 0, {}});
+            out.push_back({topDo, doPath, fc, cdc, name, cls, 0, 0, 0, {}});
         }
     }
     for (const CScdTypeTables::Child& sdo : types.SubObjects(doType)) {
@@ -120,7 +121,7 @@ void CSCDImport::Shared::WalkDAType(Budget& budget, bool rdre, const std::string
             if (const Type* sub = types.Find(CScdTypeTables::DATypes, types.TextOf(bda.type)))
                 WalkDAType(budget, rdre, topDo, doPath, fc, cdc, path, *sub, depth + 1, out);
         } else if (cls != 1) {
-            out.push_back({topDo, doPath, fc, cdc, path, cls, 0, 0, {}});
+            out.push_back({topDo, doPath, fc, cdc, path, cls, 0, 0, 0, {}});
         }
     }
 }
@@ -242,6 +243,7 @@ void CSCDImport::IedWalker::ReadLN() {
     ln.inst.assign(record_.Text(node.inst));
     ln.name.assign(ln.prefix).append(ln.lnClass).append(ln.inst);
     ln.reference.assign(ln.ldInst).append("/").append(ln.name).append("$");
+    ln.pointBytes = scl::TextBytes({ln.name, ln.inst, ln.lnClass, ln.prefix});
     dataSetStart_ = dataSet_.Start(ln.reference);
     if (platform::EqualsNoCase(ln.lnClass, "RDRE")) {
         ln.rdre = true;
@@ -321,16 +323,13 @@ bool CSCDImport::IedWalker::Takes(const TypeLeaves& walked, const Leaf& leaf) {
 
 void CSCDImport::IedWalker::BuildPoint(const TypeLeaves& walked, const Leaf& leaf) {
     const std::string_view topDo = leaf.topDo;
-    const std::string_view doPath = leaf.doPath;
     const std::string_view attrPath = leaf.attrPath;
     const int pointClass = leaf.pointClass;
     if (!Takes(walked, leaf))
         return;
     const std::string& reference = reference_;
     const LnContext& ln = ln_;
-    std::string_view sdoName;
-    if (doPath.size() > topDo.size())
-        sdoName = doPath.substr(topDo.size() + 1);
+    const std::string_view sdoName = SdoNameOf(leaf);
 
     // The DOI of the data object, searched with the rest of the path: sub-data-objects first,
     // then the attribute path.
@@ -373,8 +372,7 @@ void CSCDImport::IedWalker::BuildPoint(const TypeLeaves& walked, const Leaf& lea
         return "装置(" + model_->m_strName + ")的测点(" + reference + ")的描述";
     });
     // The point, its device model's entry and the cache file hold every text of it.
-    if (!budget_.CountPoint({ln.name, ln.inst, ln.lnClass, ln.prefix, topDo, sdoName, leaf.fc, leaf.cdc,
-                             attrPath, ctlModel, desc, reference}))
+    if (!budget_.CountPoint(ln.pointBytes + leaf.pointBytes + scl::TextBytes({ctlModel, desc, reference})))
         return;
     ++result_->pointCount;
     if (!shared_.keepPoints) {

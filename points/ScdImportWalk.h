@@ -74,13 +74,20 @@ inline bool EndsWith(std::string_view text, std::string_view tail) {
 struct Leaf {
     projectmodel::CCompactText topDo, doPath, fc, cdc, attrPath;
     int pointClass = 0;
-    // The bytes of its texts, as the walk of a node counts them.
-    std::size_t pathBytes = 0;
+    // The bytes of its texts, as the walk of a node counts them, and those its points hold of them
+    // (the data object, the sub-data-object path, fc, cdc, the attribute path).
+    std::size_t pathBytes = 0, pointBytes = 0;
     // Its points' references after their node's "ldInst/name$": "fc$doPath$attrPath", where it
     // lies among its type's tails, and what the data-set test reads of it.
     std::size_t tailAt = 0;
     scl::CDataSetMembers::Tail tail;
 };
+
+// The path of a leaf's sub-data-objects below its data object (empty without any).
+inline std::string_view SdoNameOf(const Leaf& leaf) {
+    const std::string_view topDo = leaf.topDo, doPath = leaf.doPath;
+    return doPath.size() > topDo.size() ? doPath.substr(topDo.size() + 1) : std::string_view();
+}
 
 // The leaves of one LN type (walked with or without the recorder flag), or why its walk failed.
 // The walk's nodes count for the file once, for the first IED that uses the type.
@@ -106,8 +113,9 @@ struct LnContext {
     std::string prefix;
     std::string lnClass;
     std::string inst;
-    std::string name;      // prefix + lnClass + inst
-    std::string reference; // ldInst + "/" + name + "$": the start of every point's reference
+    std::string name;           // prefix + lnClass + inst
+    std::string reference;      // ldInst + "/" + name + "$": the start of every point's reference
+    std::size_t pointBytes = 0; // what each point holds of the node's texts (name, inst, class, prefix)
     bool rdre = false;
     // The DOI asked for last, by the name it was asked with.
     bool lastAsked = false;
@@ -279,8 +287,21 @@ private:
     // Tells the shared counts what the record holds now.
     void CountRecordBytes();
     // The number in knownTypes_ of the node type lnType when the file defines it (kNoElement
-    // otherwise); looked up in the file's types once a thread.
+    // otherwise); looked up in the file's types once a thread. The types asked for lately are
+    // known by their bytes as written, without the key.
     std::uint32_t Typed(std::string_view lnType) {
+        std::uint64_t hash = 0;
+        for (const char ch : lnType)
+            hash = (hash ^ static_cast<unsigned char>(ch)) * 0x100000001B3ull;
+        AskedType& asked = askedTypes_[(hash ^ hash >> 29) % kAskedTypes];
+        if (asked.asked && asked.lnType == lnType)
+            return asked.number;
+        asked.asked = true;
+        asked.lnType.assign(lnType);
+        asked.number = NumberOf(lnType);
+        return asked.number;
+    }
+    std::uint32_t NumberOf(std::string_view lnType) {
         typedKey_.assign(lnType);
         for (char& ch : typedKey_)
             if (ch >= 'A' && ch <= 'Z')
@@ -321,7 +342,14 @@ private:
     };
     std::vector<KnownType> knownTypes_;
     std::unordered_map<std::string, std::uint32_t> typeNumbers_; // by key
-    std::uint64_t walks_ = 0;                                    // the walks begun
+    struct AskedType {
+        bool asked = false;
+        std::string lnType;
+        std::uint32_t number = kNoElement;
+    };
+    static constexpr std::size_t kAskedTypes = 512;
+    std::vector<AskedType> askedTypes_ = std::vector<AskedType>(kAskedTypes);
+    std::uint64_t walks_ = 0; // the walks begun
     std::string key_;
     std::string member_;
     std::string rest_;           // a point's path below its DOI

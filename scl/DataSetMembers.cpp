@@ -1,6 +1,7 @@
 #include "scl/DataSetMembers.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace scl {
 
@@ -31,26 +32,15 @@ std::string_view WithoutTrailingDollars(std::string_view member) {
     return member;
 }
 
-// A slot: 1 + the number of a member in its low half (0: free), the high half of the member's hash
-// in its high half, so that a slot of another member is passed without reading that member.
-using Slot = std::uint64_t;
-constexpr Slot kTag = ~Slot{0} << 32;
+using Slot = std::uint32_t;
 
-Slot TagOf(std::uint64_t hash) {
-    return hash & kTag;
-}
-
-std::uint32_t MemberIn(Slot slot) {
-    return static_cast<std::uint32_t>(slot) - 1;
-}
-
-// Enters member number i at the first free slot from its hash's home.
-void Enter(std::vector<Slot>& table, std::uint64_t hash, std::uint32_t i) {
+// Enters member number i at the first free slot from its hash's home, tagged.
+void Enter(std::vector<Slot>& table, std::uint64_t hash, std::uint32_t i, Slot tagBits) {
     const std::size_t mask = table.size() - 1;
     std::size_t s = Home(hash, mask);
     while (table[s] != 0)
         s = (s + 1) & mask;
-    table[s] = TagOf(hash) | (Slot{i} + 1);
+    table[s] = (static_cast<Slot>(hash >> 32) & tagBits) | (i + 1);
 }
 
 // A table of at least twice the slots it is to hold, a power of two.
@@ -81,6 +71,9 @@ void CDataSetMembers::Index() const {
     if (indexed_)
         return;
     indexed_ = true;
+    // The numbers' bits (1 + the last member's number fits) and the tag's above them.
+    const auto numberBits = static_cast<unsigned>(std::bit_width(ends_.size()));
+    tagBits_ = numberBits >= 32 ? 0 : ~Slot{0} << numberBits;
     Reserve(lowerTable_, ends_.size());
     Reserve(partTable_, parts_);
     // The members are entered a batch at a time: the batch's hashes first, with their slots asked
@@ -110,29 +103,29 @@ void CDataSetMembers::Index() const {
                 __builtin_prefetch(&partTable_[Home(hash, partTable_.size() - 1)], 1);
         }
         for (std::uint32_t b = 0; b < n; ++b) {
-            Enter(lowerTable_, lowerHashes[b], first + b);
+            Enter(lowerTable_, lowerHashes[b], first + b, tagBits_);
             if (hasPart[b])
-                Enter(partTable_, hashes[b], first + b);
+                Enter(partTable_, hashes[b], first + b, tagBits_);
         }
     }
 }
 
 bool CDataSetMembers::HoldsPart(std::string_view text, std::uint64_t hash) const {
     const std::size_t mask = partTable_.size() - 1;
-    const Slot tag = TagOf(hash);
+    const Slot tag = static_cast<Slot>(hash >> 32) & tagBits_;
     for (std::size_t s = Home(hash, mask); partTable_[s] != 0; s = (s + 1) & mask)
-        if ((partTable_[s] & kTag) == tag && Part(MemberIn(partTable_[s])) == text)
+        if ((partTable_[s] & tagBits_) == tag && Part((partTable_[s] & ~tagBits_) - 1) == text)
             return true;
     return false;
 }
 
 bool CDataSetMembers::HoldsLowered(std::string_view text, std::uint64_t lowerHash) const {
     const std::size_t mask = lowerTable_.size() - 1;
-    const Slot tag = TagOf(lowerHash);
+    const Slot tag = static_cast<Slot>(lowerHash >> 32) & tagBits_;
     for (std::size_t s = Home(lowerHash, mask); lowerTable_[s] != 0; s = (s + 1) & mask) {
-        if ((lowerTable_[s] & kTag) != tag)
+        if ((lowerTable_[s] & tagBits_) != tag)
             continue;
-        const std::string_view held = Whole(MemberIn(lowerTable_[s]));
+        const std::string_view held = Whole((lowerTable_[s] & ~tagBits_) - 1);
         if (held.size() != text.size())
             continue;
         if (held == text) // mostly written as referred to

@@ -7,8 +7,9 @@
 // but not "PROT/PDIS1$ST$Str$general", and "MX$A$phsA" not "MX$A$phsAB$...".
 // Each member's text is held once, in one arena, as written; two open-addressing tables of member
 // numbers (one by the lower-cased whole member, one by the member without its trailing "$") find
-// it by hash, and a hit is checked against the arena (a slot holds half its member's hash besides
-// its number: the slots of other members are passed without reading them). A test reads the
+// it by hash, and a hit is checked against the arena (a slot holds bits of its member's hash in
+// those its number leaves free: the slots of other members are mostly passed without reading
+// them). A test reads the
 // reference once, hashing it with and without case as it goes (or takes the hashes of its end read
 // once for many references), and looks up each part where a "$" cuts it. The arena and
 // tables keep their room when cleared, so that the members of one IED after another are held
@@ -85,8 +86,10 @@ private:
     std::string arena_;               // the members' texts, one after another
     std::vector<std::uint32_t> ends_; // where each member's text ends in the arena
     std::size_t parts_ = 0;           // the members that are more than "$"s
-    // Open addressing: 1 + the number of a member and the high half of its hash, 0 free.
-    mutable std::vector<std::uint64_t> lowerTable_, partTable_;
+    // Open addressing: 1 + the number of a member in the low bits (0 free), and in the bits above
+    // those the numbers need (tagBits_) the same bits of the high half of the member's hash.
+    mutable std::vector<std::uint32_t> lowerTable_, partTable_;
+    mutable std::uint32_t tagBits_ = 0;
     mutable bool indexed_ = false;
 };
 

@@ -1388,3 +1388,42 @@ TEST_F(SCDImportTest, ThePointsTakeTheFirstDoiOfTheirName) {
     EXPECT_EQ(desc["LD/GGIO2$ST$Ind2$stVal"], "two");
     EXPECT_EQ(desc["LD/GGIO2$ST$Ind3$stVal"], "LD/GGIO2$ST$Ind3$stVal"); // no DOI: the reference
 }
+
+// Many node types, named in the nodes with another case than in the templates and some the file
+// does not define, each node walked by its own type (its data object and its points).
+TEST_F(SCDImportTest, EachNodeIsWalkedByItsOwnTypeAmongMany) {
+    constexpr int kTypes = 1500;
+    std::string nodes, fcdas, types;
+    std::set<std::string> expected;
+    for (int i = 1; i <= kTypes; ++i) {
+        const std::string n = std::to_string(i);
+        const bool defined = i % 7 != 0;
+        fcdas += "<FCDA ldInst=\"LD\" lnClass=\"GGIO\" lnInst=\"" + n + "\" fc=\"ST\"/>";
+        nodes += "<LN lnClass=\"GGIO\" inst=\"" + n + "\" lnType=\"" + (i % 2 ? "g" : "G") + n + "\"/>";
+        if (defined) {
+            types += "<LNodeType id=\"G" + n + "\" lnClass=\"GGIO\"><DO name=\"Ind" + n +
+                     "\" type=\"S\"/></LNodeType>";
+            expected.insert("LD/GGIO" + n + "$ST$Ind" + n + "$stVal");
+        }
+    }
+    const std::string text =
+        "<?xml version=\"1.0\"?>\n<SCL><IED name=\"D\" type=\"T\"><AccessPoint name=\"S1\"><Server>"
+        "<LDevice inst=\"LD\"><LN0 lnClass=\"LLN0\" inst=\"\" lnType=\"L0\"><DataSet name=\"ds\">" +
+        fcdas + "</DataSet></LN0>" + nodes +
+        "</LDevice></Server></AccessPoint></IED><DataTypeTemplates><LNodeType id=\"L0\" lnClass=\"LLN0\"/>" +
+        types +
+        "<DOType id=\"S\" cdc=\"SPS\"><DA name=\"stVal\" bType=\"BOOLEAN\" fc=\"ST\"/></DOType>"
+        "</DataTypeTemplates></SCL>\n";
+    const fs::path scd = tmp / "types.scd";
+    testsupport::WriteBytes(scd, text);
+    CProjectContext::Instance().m_bGetGoosePoints = true;
+    CConfigDoc doc;
+    CSCDImport import;
+    ASSERT_EQ(import.LoadSCDFile(doc, scd.string()), 1);
+    const CInfoModel* model = Model(doc, "D");
+    ASSERT_NE(model, nullptr);
+    std::set<std::string> references;
+    for (const auto& p : model->m_allPoints)
+        references.insert(std::string(p->m_strReference.View()));
+    EXPECT_EQ(references, expected);
+}
