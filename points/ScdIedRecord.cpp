@@ -3,6 +3,7 @@
 #include "points/ScdNames.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace points::scdwalk {
@@ -129,23 +130,35 @@ private:
 } // namespace
 
 void MemberOf(const std::string_view* a, std::string& member) {
-    // The data object and attribute names with their dots as "$".
-    const auto appendPath = [&member](std::string_view path) {
-        const std::size_t from = member.size();
-        member += path;
-        std::replace(member.begin() + static_cast<std::ptrdiff_t>(from), member.end(), '.', '$');
+    // Sized once, then written in place.
+    std::size_t size = 4; // "/" and three "$"
+    for (std::size_t i = 0; i < std::size(kFcdaAttrs); ++i)
+        size += a[i].size();
+    const std::size_t from = member.size();
+    member.resize(from + size);
+    char* out = member.data() + from;
+    const auto put = [&out](std::string_view text) {
+        if (!text.empty())
+            std::memcpy(out, text.data(), text.size());
+        out += text.size();
     };
-    member += a[0];
-    member += '/';
-    member += a[1];
-    member += a[2];
-    member += a[3];
-    member += '$';
-    member += a[4];
-    member += '$';
-    appendPath(a[5]);
-    member += '$';
-    appendPath(a[6]);
+    // The data object and attribute names with their dots as "$".
+    const auto putPath = [&out, &put](std::string_view path) {
+        char* const at = out;
+        put(path);
+        std::replace(at, out, '.', '$');
+    };
+    put(a[0]);
+    *out++ = '/';
+    put(a[1]);
+    put(a[2]);
+    put(a[3]);
+    *out++ = '$';
+    put(a[4]);
+    *out++ = '$';
+    putPath(a[5]);
+    *out++ = '$';
+    putPath(a[6]);
 }
 
 // The rules of what a record reads, fed one element at a time in document order (its start, its

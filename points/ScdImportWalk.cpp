@@ -372,7 +372,8 @@ void CSCDImport::IedWalker::BuildPoint(const TypeLeaves& walked, const Leaf& lea
         return "装置(" + model_->m_strName + ")的测点(" + reference + ")的描述";
     });
     // The point, its device model's entry and the cache file hold every text of it.
-    if (!budget_.CountPoint(ln.pointBytes + leaf.pointBytes + scl::TextBytes({ctlModel, desc, reference})))
+    if (!budget_.CountPoint(ln.pointBytes + leaf.pointBytes + ctlModel.size() + desc.size() +
+                            reference.size()))
         return;
     ++result_->pointCount;
     if (!shared_.keepPoints) {
