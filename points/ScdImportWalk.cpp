@@ -23,6 +23,10 @@ const TypeLeaves& CSCDImport::Shared::LeavesOf(const std::string& key, bool rdre
 }
 
 void CSCDImport::Shared::WalkType(TypeLeaves& walked, bool rdre, const Type& type) {
+    // (From nothing: a walk that threw is walked again by the next thread that needs the type.)
+    walked.leaves.clear();
+    walked.tails.clear();
+    walked.cuts.clear();
     walked.type = &type;
     Budget& budget = walked.walk;
     budget.SetLimits(limits);
