@@ -84,8 +84,8 @@ class CScanAttributes {
 public:
     explicit CScanAttributes(const CXmlReader& reader) : reader_(reader) {}
     // (The count known when compiled: the element's names are compared without a loop.)
-    template <std::size_t count>
-    void Get(const std::string_view (&names)[count], std::string_view (&values)[count]) {
+    // The values of the attributes of these names, valid until the next Get.
+    template <std::size_t count> const std::string_view* Get(const std::string_view (&names)[count]) {
         static_assert(count <= kMostAttrs);
         const XmlAttribute* found[count];
         for (std::size_t i = 0; i < count; ++i)
@@ -100,30 +100,33 @@ public:
                 }
         }
         for (std::size_t i = 0; i < count; ++i) {
-            values[i] = found[i] ? reader_.ValueView(*found[i], room_[i]) : std::string_view();
-            stable[i] = found[i] && values[i].data() == found[i]->value.data();
+            values_[i] = found[i] ? reader_.ValueView(*found[i], room_[i]) : std::string_view();
+            stable[i] = found[i] && values_[i].data() == found[i]->value.data();
         }
+        return values_;
     }
-    bool stable[kMostAttrs] = {}; // values[i] views the bytes read
+    bool stable[kMostAttrs] = {}; // the value i views the bytes read
 
 private:
     const CXmlReader& reader_;
+    std::string_view values_[kMostAttrs];
     std::string room_[kMostAttrs];
 };
 
 // The attributes of an element of a tree.
 class CTreeAttributes {
 public:
-    template <std::size_t count>
-    void Get(const std::string_view (&names)[count], std::string_view (&values)[count]) {
-        element.GetAttrViews(names, values, texts_, count);
+    template <std::size_t count> const std::string_view* Get(const std::string_view (&names)[count]) {
+        element.GetAttrViews(names, values_, texts_, count);
         for (std::size_t i = 0; i < count; ++i)
-            stable[i] = values[i].data() != texts_[i].data();
+            stable[i] = values_[i].data() != texts_[i].data();
+        return values_;
     }
     CtBase element;
-    bool stable[kMostAttrs] = {}; // values[i] views the tree
+    bool stable[kMostAttrs] = {}; // the value i views the tree
 
 private:
+    std::string_view values_[kMostAttrs];
     std::string texts_[kMostAttrs];
 };
 
@@ -176,13 +179,11 @@ public:
     template <class Attributes> bool Start(Kind kind, Attributes& attributes, bool empty) {
         empty_ = empty;
         if (kind == Kind::Fcda) {
-            std::string_view a[std::size(kFcdaAttrs)];
-            attributes.Get(kFcdaAttrs, a);
+            const std::string_view* a = attributes.Get(kFcdaAttrs);
             members_.AddWritten([&a](std::string& text) { MemberOf(a, text); });
         }
         if (open_.empty()) {
-            std::string_view v[std::size(kIedAttrs)];
-            attributes.Get(kIedAttrs, v);
+            const std::string_view* v = attributes.Get(kIedAttrs);
             for (std::size_t i = 0; i < std::size(kIedAttrs); ++i)
                 r_.ied_[i] = Keep(v[i], attributes.stable[i]);
             Push(State::Ied);
@@ -190,8 +191,7 @@ public:
         }
         Open& parent = open_.back();
         if (parent.state == State::Ied && kind == Kind::AccessPoint) {
-            std::string_view name[1];
-            attributes.Get(kNameAttr, name);
+            const std::string_view* name = attributes.Get(kNameAttr);
             const auto devices = static_cast<std::uint32_t>(r_.devices_.size());
             r_.aps_.push_back({Keep(name[0], attributes.stable[0]), devices, devices});
             Push(State::InAccessPoint);
@@ -204,8 +204,7 @@ public:
         // Below an access point: every LDevice however deep, and what the walk reads of each.
         switch (kind) {
         case Kind::LDevice: {
-            std::string_view inst[1];
-            attributes.Get(kInstAttr, inst);
+            const std::string_view* inst = attributes.Get(kInstAttr);
             const auto index = static_cast<std::uint32_t>(r_.devices_.size());
             r_.devices_.emplace_back().inst = Keep(inst[0], attributes.stable[0]);
             r_.aps_.back().endDevice = index + 1;
@@ -238,8 +237,7 @@ public:
         case Kind::Sdi: {
             if (parent.state != (kind == Kind::Doi ? State::Node : State::Instance))
                 break;
-            std::string_view v[std::size(kInstanceAttrs)];
-            attributes.Get(kInstanceAttrs, v);
+            const std::string_view* v = attributes.Get(kInstanceAttrs);
             const auto index = static_cast<std::uint32_t>(r_.instances_.size());
             Instance& added = r_.instances_.emplace_back();
             added.name = Keep(v[0], attributes.stable[0]);
@@ -260,8 +258,7 @@ public:
         case Kind::Dai: {
             if (parent.state != State::Instance)
                 break;
-            std::string_view name[1];
-            attributes.Get(kNameAttr, name);
+            const std::string_view* name = attributes.Get(kNameAttr);
             // The first DAI of each name the walk reads counts, with or without a Val.
             if (EqualsLowered(name[0], "dU") && !(parent.flags & kDuSeen)) {
                 parent.flags |= kDuSeen;
@@ -338,8 +335,7 @@ private:
     }
 
     template <class Attributes> std::uint32_t AddNode(Attributes& attributes) {
-        std::string_view v[std::size(kNodeAttrs)];
-        attributes.Get(kNodeAttrs, v);
+        const std::string_view* v = attributes.Get(kNodeAttrs);
         const auto index = static_cast<std::uint32_t>(r_.nodes_.size());
         Node& node = r_.nodes_.emplace_back();
         node.lnType = Keep(v[0], attributes.stable[0]);
