@@ -26,6 +26,11 @@ std::size_t Home(std::uint64_t hash, std::size_t mask) {
     return static_cast<std::size_t>(hash ^ hash >> 23 ^ hash >> 41) & mask;
 }
 
+// The bit of a part's length among the lengths of the parts held (the longest share one).
+std::uint64_t LengthBit(std::size_t length) {
+    return std::uint64_t{1} << std::min<std::size_t>(length, 63);
+}
+
 std::string_view WithoutTrailingDollars(std::string_view member) {
     while (!member.empty() && member.back() == '$')
         member.remove_suffix(1);
@@ -74,6 +79,7 @@ void CDataSetMembers::Index() const {
     // The numbers' bits (1 + the last member's number fits) and the tag's above them.
     const auto numberBits = static_cast<unsigned>(std::bit_width(ends_.size()));
     tagBits_ = numberBits >= 32 ? 0 : ~Slot{0} << numberBits;
+    partLengths_ = 0;
     Reserve(lowerTable_, ends_.size());
     Reserve(partTable_, parts_);
     // The members are entered a batch at a time: the batch's hashes first, with their slots asked
@@ -98,6 +104,8 @@ void CDataSetMembers::Index() const {
             hashes[b] = hash;
             lowerHashes[b] = lowerHash;
             hasPart[b] = !part.empty();
+            if (hasPart[b])
+                partLengths_ |= LengthBit(part.size());
             __builtin_prefetch(&lowerTable_[Home(lowerHash, lowerTable_.size() - 1)], 1);
             if (hasPart[b])
                 __builtin_prefetch(&partTable_[Home(hash, partTable_.size() - 1)], 1);
@@ -111,6 +119,9 @@ void CDataSetMembers::Index() const {
 }
 
 bool CDataSetMembers::HoldsPart(std::string_view text, std::uint64_t hash) const {
+    // Most cuts of a reference are of a length no part has.
+    if (!(partLengths_ & LengthBit(text.size())))
+        return false;
     const std::size_t mask = partTable_.size() - 1;
     const Slot tag = static_cast<Slot>(hash >> 32) & tagBits_;
     for (std::size_t s = Home(hash, mask); partTable_[s] != 0; s = (s + 1) & mask)

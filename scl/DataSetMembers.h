@@ -90,6 +90,8 @@ private:
     // those the numbers need (tagBits_) the same bits of the high half of the member's hash.
     mutable std::vector<std::uint32_t> lowerTable_, partTable_;
     mutable std::uint32_t tagBits_ = 0;
+    // The lengths of the parts held, a bit each (those of 63 bytes or more one bit).
+    mutable std::uint64_t partLengths_ = 0;
     mutable bool indexed_ = false;
 };
 

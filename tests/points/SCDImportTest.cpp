@@ -1084,7 +1084,7 @@ TEST(DataSetIndexTest, MembersMatchWholeReferences) {
 }
 
 // A member written straight into the index is held and found as one added whole: each after the
-// one before, a part of a reference when it ends in "$".
+// one before, a part of a reference when it ends in "$" (of any length, past 63 bytes too).
 TEST(DataSetIndexTest, MembersWrittenInPlaceAreHeldAsAdded) {
     CDataSetIndex index;
     index.AddWritten([](std::string& text) { text += "LD/GGIO1$ST$Ind$"; });
@@ -1102,6 +1102,13 @@ TEST(DataSetIndexTest, MembersWrittenInPlaceAreHeldAsAdded) {
     EXPECT_TRUE(index.Matches("$$"));
     EXPECT_TRUE(index.Matches("LD/MMXU1$MX$A$phsA$cVal$mag$f"));
     EXPECT_FALSE(index.Matches("LD/MMXU1$MX$A$phsB$cVal$mag$f"));
+    // Parts of any length, past 63 bytes too.
+    const std::string longDevice(70, 'L');
+    index.Add(longDevice + "/GGIO1$ST$Ind$");
+    index.Add(longDevice + longDevice + "/GGIO1$ST$Ind$");
+    EXPECT_TRUE(index.Matches(longDevice + "/GGIO1$ST$Ind$stVal"));
+    EXPECT_TRUE(index.Matches(longDevice + longDevice + "/GGIO1$ST$Ind$stVal"));
+    EXPECT_FALSE(index.Matches(longDevice + "/GGIO2$ST$Ind$stVal"));
 }
 
 // The members are held once, as written and in their order, in little more than their texts: many
