@@ -85,7 +85,7 @@ void CDataSetMembers::Index() const {
     // The members are entered a batch at a time: the batch's hashes first, with their slots asked
     // of the memory ahead, so that the tables' cache misses overlap rather than follow each other.
     constexpr std::uint32_t kBatch = 16;
-    std::uint64_t hashes[kBatch], lowerHashes[kBatch];
+    std::uint64_t partHashes[kBatch], lowerHashes[kBatch];
     bool hasPart[kBatch];
     const std::uint32_t count = static_cast<std::uint32_t>(ends_.size());
     for (std::uint32_t first = 0; first < count; first += kBatch) {
@@ -94,37 +94,36 @@ void CDataSetMembers::Index() const {
             const std::string_view whole = Whole(first + b);
             const std::string_view part = WithoutTrailingDollars(whole);
             // Both hashes in one pass: the part is the start of the whole.
-            std::uint64_t hash = kBasis, lowerHash = kBasis;
-            for (std::size_t k = 0; k < part.size(); ++k) {
-                hash = Step(hash, part[k]);
+            std::uint64_t lowerHash = kBasis;
+            for (std::size_t k = 0; k < part.size(); ++k)
                 lowerHash = Step(lowerHash, LowerAscii(part[k]));
-            }
+            const std::uint64_t partHash = lowerHash;
             for (std::size_t k = part.size(); k < whole.size(); ++k)
                 lowerHash = Step(lowerHash, '$');
-            hashes[b] = hash;
+            partHashes[b] = partHash;
             lowerHashes[b] = lowerHash;
             hasPart[b] = !part.empty();
             if (hasPart[b])
                 partLengths_ |= LengthBit(part.size());
             __builtin_prefetch(&lowerTable_[Home(lowerHash, lowerTable_.size() - 1)], 1);
             if (hasPart[b])
-                __builtin_prefetch(&partTable_[Home(hash, partTable_.size() - 1)], 1);
+                __builtin_prefetch(&partTable_[Home(partHash, partTable_.size() - 1)], 1);
         }
         for (std::uint32_t b = 0; b < n; ++b) {
             Enter(lowerTable_, lowerHashes[b], first + b, tagBits_);
             if (hasPart[b])
-                Enter(partTable_, hashes[b], first + b, tagBits_);
+                Enter(partTable_, partHashes[b], first + b, tagBits_);
         }
     }
 }
 
-bool CDataSetMembers::HoldsPart(std::string_view text, std::uint64_t hash) const {
+bool CDataSetMembers::HoldsPart(std::string_view text, std::uint64_t lowerHash) const {
     // Most cuts of a reference are of a length no part has.
     if (!(partLengths_ & LengthBit(text.size())))
         return false;
     const std::size_t mask = partTable_.size() - 1;
-    const Slot tag = static_cast<Slot>(hash >> 32) & tagBits_;
-    for (std::size_t s = Home(hash, mask); partTable_[s] != 0; s = (s + 1) & mask)
+    const Slot tag = static_cast<Slot>(lowerHash >> 32) & tagBits_;
+    for (std::size_t s = Home(lowerHash, mask); partTable_[s] != 0; s = (s + 1) & mask)
         if ((partTable_[s] & tagBits_) == tag && Part((partTable_[s] & ~tagBits_) - 1) == text)
             return true;
     return false;
@@ -180,8 +179,7 @@ CDataSetMembers::Prefix CDataSetMembers::Start(std::string_view prefix) const {
         const char ch = prefix[i];
         if (ch == '$' && parts && !start.matched && HoldsPart(prefix.substr(0, i), start.hash))
             start.matched = true;
-        start.hash = Step(start.hash, ch);
-        start.lowerHash = Step(start.lowerHash, LowerAscii(ch));
+        start.hash = Step(start.hash, LowerAscii(ch));
     }
     start.size = prefix.size();
     return start;
@@ -194,15 +192,14 @@ bool CDataSetMembers::Matches(const Prefix& prefix, std::string_view reference) 
         return true;
     Index();
     const bool parts = parts_ != 0;
-    std::uint64_t lowerHash = prefix.lowerHash, hash = prefix.hash;
+    std::uint64_t hash = prefix.hash;
     for (std::size_t i = prefix.size; i < reference.size(); ++i) {
         const char ch = reference[i];
         if (ch == '$' && parts && HoldsPart(reference.substr(0, i), hash))
             return true;
-        hash = Step(hash, ch);
-        lowerHash = Step(lowerHash, LowerAscii(ch));
+        hash = Step(hash, LowerAscii(ch));
     }
-    return HoldsLowered(reference, lowerHash);
+    return HoldsLowered(reference, hash);
 }
 
 // The hash of bytes read after a start equals the start's hash times a factor (the hash's factor to
@@ -214,8 +211,7 @@ CDataSetMembers::Tail CDataSetMembers::ReadTail(std::string_view tail, std::vect
         const char ch = tail[i];
         if (ch == '$')
             cuts.push_back({read.hash, read.scale, static_cast<std::uint32_t>(i)});
-        read.hash = Step(read.hash, ch);
-        read.lowerHash = Step(read.lowerHash, LowerAscii(ch));
+        read.hash = Step(read.hash, LowerAscii(ch));
         read.scale *= kFactor;
     }
     read.size = static_cast<std::uint32_t>(tail.size());
@@ -234,7 +230,7 @@ bool CDataSetMembers::Matches(const Prefix& prefix, const Tail& tail, const Cut*
         for (const Cut* cut = cuts + tail.firstCut; cut != cuts + tail.firstCut + tail.cuts; ++cut)
             if (HoldsPart(reference.substr(0, prefix.size + cut->at), prefix.hash * cut->scale + cut->hash))
                 return true;
-    return HoldsLowered(reference, prefix.lowerHash * tail.scale + tail.lowerHash);
+    return HoldsLowered(reference, prefix.hash * tail.scale + tail.hash);
 }
 
 bool CDataSetMembers::Matches(std::string_view reference) const {
