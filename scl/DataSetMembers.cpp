@@ -20,6 +20,21 @@ std::uint64_t Step(std::uint64_t hash, char ch) {
     return (hash + static_cast<unsigned char>(ch) + 1) * kFactor;
 }
 
+// Steps over the bytes lower-cased, as many Steps do: four bytes at a time, the product of the
+// hash so far by the factor's fourth power the only one each waits for.
+std::uint64_t StepOver(std::uint64_t hash, std::string_view bytes) {
+    constexpr std::uint64_t k1 = kFactor, k2 = k1 * kFactor, k3 = k2 * kFactor, k4 = k3 * kFactor;
+    const auto c = [&bytes](std::size_t i) -> std::uint64_t {
+        return static_cast<unsigned char>(LowerAscii(bytes[i])) + 1u;
+    };
+    std::size_t i = 0;
+    for (; i + 4 <= bytes.size(); i += 4)
+        hash = (hash + c(i)) * k4 + c(i + 1) * k3 + c(i + 2) * k2 + c(i + 3) * k1;
+    for (; i < bytes.size(); ++i)
+        hash = Step(hash, LowerAscii(bytes[i]));
+    return hash;
+}
+
 // The slot a hash starts at: its high bits folded in, since the low bits of a product depend on
 // the low bits of its factors only.
 std::size_t Home(std::uint64_t hash, std::size_t mask) {
@@ -94,12 +109,8 @@ void CDataSetMembers::Index() const {
             const std::string_view whole = Whole(first + b);
             const std::string_view part = WithoutTrailingDollars(whole);
             // Both hashes in one pass: the part is the start of the whole.
-            std::uint64_t lowerHash = kBasis;
-            for (std::size_t k = 0; k < part.size(); ++k)
-                lowerHash = Step(lowerHash, LowerAscii(part[k]));
-            const std::uint64_t partHash = lowerHash;
-            for (std::size_t k = part.size(); k < whole.size(); ++k)
-                lowerHash = Step(lowerHash, '$');
+            const std::uint64_t partHash = StepOver(kBasis, part);
+            const std::uint64_t lowerHash = StepOver(partHash, whole.substr(part.size()));
             partHashes[b] = partHash;
             lowerHashes[b] = lowerHash;
             hasPart[b] = !part.empty();
@@ -174,12 +185,17 @@ CDataSetMembers::Prefix CDataSetMembers::Start(std::string_view prefix) const {
     if (ends_.empty())
         return start;
     Index();
+    // From "$" to "$": a part is looked up before each.
     const bool parts = parts_ != 0;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        const char ch = prefix[i];
-        if (ch == '$' && parts && !start.matched && HoldsPart(prefix.substr(0, i), start.hash))
+    for (std::size_t from = 0;;) {
+        const std::size_t cut = prefix.find('$', from);
+        start.hash = StepOver(start.hash, prefix.substr(from, cut - from));
+        if (cut == std::string_view::npos)
+            break;
+        if (parts && !start.matched && HoldsPart(prefix.substr(0, cut), start.hash))
             start.matched = true;
-        start.hash = Step(start.hash, LowerAscii(ch));
+        start.hash = Step(start.hash, '$');
+        from = cut + 1;
     }
     start.size = prefix.size();
     return start;
