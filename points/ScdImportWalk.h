@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <iterator>
@@ -290,10 +291,17 @@ private:
     // otherwise); looked up in the file's types once a thread. The types asked for lately are
     // known by their bytes as written, without the key.
     std::uint32_t Typed(std::string_view lnType) {
-        std::uint64_t hash = 0;
-        for (const char ch : lnType)
-            hash = (hash ^ static_cast<unsigned char>(ch)) * 0x100000001B3ull;
-        AskedType& asked = askedTypes_[(hash ^ hash >> 29) % kAskedTypes];
+        // (Told apart by their size and their first and last eight bytes; two of a place are
+        // told apart by their bytes.)
+        std::uint64_t head = 0, tail = 0;
+        const std::size_t n = std::min<std::size_t>(lnType.size(), 8);
+        if (n != 0) {
+            std::memcpy(&head, lnType.data(), n);
+            std::memcpy(&tail, lnType.data() + lnType.size() - n, n);
+        }
+        const std::uint64_t hash =
+            (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ lnType.size();
+        AskedType& asked = askedTypes_[(hash ^ hash >> 32) % kAskedTypes];
         if (asked.asked && asked.lnType == lnType)
             return asked.number;
         asked.asked = true;
