@@ -291,8 +291,8 @@ private:
     // otherwise); looked up in the file's types once a thread. The types asked for lately are
     // known by their bytes as written, without the key.
     std::uint32_t Typed(std::string_view lnType) {
-        // (Told apart by their size and their first and last eight bytes; two of a place are
-        // told apart by their bytes.)
+        // (Placed by their size and their first and last eight bytes; those of one place are told
+        // apart by their bytes.)
         std::uint64_t head = 0, tail = 0;
         const std::size_t n = std::min<std::size_t>(lnType.size(), 8);
         if (n != 0) {
@@ -359,7 +359,6 @@ private:
     std::vector<AskedType> askedTypes_ = std::vector<AskedType>(kAskedTypes);
     std::uint64_t walks_ = 0; // the walks begun
     std::string key_;
-    std::string member_;
     std::string rest_;           // a point's path below its DOI
     std::string reference_;      // the reference of the leaf last looked at
     CIedRecord::TypeTest typed_; // the node types whose DOIs the walk reads
