@@ -3,6 +3,7 @@
 #include "points/ScdImportWalk.h"
 
 #include "platform/Gbk.h"
+#include "points/ScdNames.h"
 
 namespace points {
 
@@ -247,13 +248,13 @@ void CSCDImport::IedWalker::ReadLN() {
     ln.inst.assign(record_.Text(node.inst));
     ln.name.assign(ln.prefix).append(ln.lnClass).append(ln.inst);
     ln.reference.assign(ln.ldInst).append("/").append(ln.name).append("$");
-    ln.pointBytes = scl::TextBytes({ln.name, ln.inst, ln.lnClass, ln.prefix});
+    ln.pointBytes = ln.name.size() + ln.inst.size() + ln.lnClass.size() + ln.prefix.size();
     dataSetStart_ = dataSet_.Start(ln.reference);
-    if (platform::EqualsNoCase(ln.lnClass, "RDRE")) {
+    if (EqualsLowered(ln.lnClass, "RDRE")) {
         ln.rdre = true;
         model_->m_bRecorder = 1;
     }
-    if (platform::EqualsNoCase(ln.lnClass, "LLN0") && node.settingControl) {
+    if (EqualsLowered(ln.lnClass, "LLN0") && node.settingControl) {
         struct {
             const char* da;
             const char* desc;
