@@ -3,6 +3,7 @@
 #include "points/ScdNames.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace points::scdwalk {
@@ -72,6 +73,8 @@ std::string_view Trimmed(std::string_view text) {
 constexpr std::string_view kIedAttrs[] = {"name", "desc", "manufacturer", "type", "configVersion"};
 constexpr std::string_view kNodeAttrs[] = {"lnType", "lnClass", "prefix", "inst"};
 constexpr std::string_view kInstanceAttrs[] = {"name", "desc"};
+constexpr std::string_view kNameAttr[] = {"name"};
+constexpr std::string_view kInstAttr[] = {"inst"};
 constexpr std::string_view kFcdaAttrs[] = {"ldInst", "prefix", "lnClass", "lnInst", "fc", "doName", "daName"};
 constexpr std::size_t kMostAttrs = std::size(kFcdaAttrs);
 
@@ -80,8 +83,13 @@ constexpr std::size_t kMostAttrs = std::size(kFcdaAttrs);
 class CScanAttributes {
 public:
     explicit CScanAttributes(const CXmlReader& reader) : reader_(reader) {}
-    void Get(const std::string_view* names, std::size_t count, std::string_view* values) {
-        const XmlAttribute* found[kMostAttrs] = {};
+    // (The count known when compiled: the element's names are compared without a loop.)
+    // The values of the attributes of these names, valid until the next Get.
+    template <std::size_t count> const std::string_view* Get(const std::string_view (&names)[count]) {
+        static_assert(count <= kMostAttrs);
+        const XmlAttribute* found[count];
+        for (std::size_t i = 0; i < count; ++i)
+            found[i] = nullptr;
         for (const XmlAttribute& attribute : reader_.Attributes()) {
             const std::string_view name = attribute.name;
             for (std::size_t i = 0; i < count; ++i)
@@ -92,53 +100,68 @@ public:
                 }
         }
         for (std::size_t i = 0; i < count; ++i) {
-            values[i] = found[i] ? reader_.ValueView(*found[i], room_[i]) : std::string_view();
-            stable[i] = found[i] && values[i].data() == found[i]->value.data();
+            values_[i] = found[i] ? reader_.ValueView(*found[i], room_[i]) : std::string_view();
+            stable[i] = found[i] && values_[i].data() == found[i]->value.data();
         }
+        return values_;
     }
-    bool stable[kMostAttrs] = {}; // values[i] views the bytes read
+    bool stable[kMostAttrs] = {}; // the value i views the bytes read
 
 private:
     const CXmlReader& reader_;
+    std::string_view values_[kMostAttrs];
     std::string room_[kMostAttrs];
 };
 
 // The attributes of an element of a tree.
 class CTreeAttributes {
 public:
-    void Get(const std::string_view* names, std::size_t count, std::string_view* values) {
-        element.GetAttrViews(names, values, texts_, count);
+    template <std::size_t count> const std::string_view* Get(const std::string_view (&names)[count]) {
+        element.GetAttrViews(names, values_, texts_, count);
         for (std::size_t i = 0; i < count; ++i)
-            stable[i] = values[i].data() != texts_[i].data();
+            stable[i] = values_[i].data() != texts_[i].data();
+        return values_;
     }
     CtBase element;
-    bool stable[kMostAttrs] = {}; // values[i] views the tree
+    bool stable[kMostAttrs] = {}; // the value i views the tree
 
 private:
+    std::string_view values_[kMostAttrs];
     std::string texts_[kMostAttrs];
 };
 
 } // namespace
 
 void MemberOf(const std::string_view* a, std::string& member) {
-    // The data object and attribute names with their dots as "$".
-    const auto appendPath = [&member](std::string_view path) {
-        const std::size_t from = member.size();
-        member += path;
-        std::replace(member.begin() + static_cast<std::ptrdiff_t>(from), member.end(), '.', '$');
+    // Sized once, then written in place.
+    std::size_t size = 4; // "/" and three "$"
+    for (std::size_t i = 0; i < std::size(kFcdaAttrs); ++i)
+        size += a[i].size();
+    const std::size_t from = member.size();
+    member.resize(from + size);
+    char* out = member.data() + from;
+    const auto put = [&out](std::string_view text) {
+        if (!text.empty())
+            std::memcpy(out, text.data(), text.size());
+        out += text.size();
     };
-    member.clear();
-    member += a[0];
-    member += '/';
-    member += a[1];
-    member += a[2];
-    member += a[3];
-    member += '$';
-    member += a[4];
-    member += '$';
-    appendPath(a[5]);
-    member += '$';
-    appendPath(a[6]);
+    // The data object and attribute names with their dots as "$".
+    const auto putPath = [&out, &put](std::string_view path) {
+        char* const at = out;
+        put(path);
+        std::replace(at, out, '.', '$');
+    };
+    put(a[0]);
+    *out++ = '/';
+    put(a[1]);
+    put(a[2]);
+    put(a[3]);
+    *out++ = '$';
+    put(a[4]);
+    *out++ = '$';
+    putPath(a[5]);
+    *out++ = '$';
+    putPath(a[6]);
 }
 
 // The rules of what a record reads, fed one element at a time in document order (its start, its
@@ -156,14 +179,11 @@ public:
     template <class Attributes> bool Start(Kind kind, Attributes& attributes, bool empty) {
         empty_ = empty;
         if (kind == Kind::Fcda) {
-            std::string_view a[std::size(kFcdaAttrs)];
-            attributes.Get(kFcdaAttrs, std::size(kFcdaAttrs), a);
-            MemberOf(a, member_);
-            members_.Add(member_);
+            const std::string_view* a = attributes.Get(kFcdaAttrs);
+            members_.AddWritten([&a](std::string& text) { MemberOf(a, text); });
         }
         if (open_.empty()) {
-            std::string_view v[std::size(kIedAttrs)];
-            attributes.Get(kIedAttrs, std::size(kIedAttrs), v);
+            const std::string_view* v = attributes.Get(kIedAttrs);
             for (std::size_t i = 0; i < std::size(kIedAttrs); ++i)
                 r_.ied_[i] = Keep(v[i], attributes.stable[i]);
             Push(State::Ied);
@@ -171,10 +191,9 @@ public:
         }
         Open& parent = open_.back();
         if (parent.state == State::Ied && kind == Kind::AccessPoint) {
-            std::string_view name;
-            attributes.Get(kInstanceAttrs, 1, &name);
+            const std::string_view* name = attributes.Get(kNameAttr);
             const auto devices = static_cast<std::uint32_t>(r_.devices_.size());
-            r_.aps_.push_back({Keep(name, attributes.stable[0]), devices, devices});
+            r_.aps_.push_back({Keep(name[0], attributes.stable[0]), devices, devices});
             Push(State::InAccessPoint);
             return false;
         }
@@ -185,10 +204,9 @@ public:
         // Below an access point: every LDevice however deep, and what the walk reads of each.
         switch (kind) {
         case Kind::LDevice: {
-            std::string_view inst;
-            attributes.Get(kNodeAttrs + 3, 1, &inst);
+            const std::string_view* inst = attributes.Get(kInstAttr);
             const auto index = static_cast<std::uint32_t>(r_.devices_.size());
-            r_.devices_.emplace_back().inst = Keep(inst, attributes.stable[0]);
+            r_.devices_.emplace_back().inst = Keep(inst[0], attributes.stable[0]);
             r_.aps_.back().endDevice = index + 1;
             Push(State::Device, index);
             return false;
@@ -219,8 +237,7 @@ public:
         case Kind::Sdi: {
             if (parent.state != (kind == Kind::Doi ? State::Node : State::Instance))
                 break;
-            std::string_view v[std::size(kInstanceAttrs)];
-            attributes.Get(kInstanceAttrs, std::size(kInstanceAttrs), v);
+            const std::string_view* v = attributes.Get(kInstanceAttrs);
             const auto index = static_cast<std::uint32_t>(r_.instances_.size());
             Instance& added = r_.instances_.emplace_back();
             added.name = Keep(v[0], attributes.stable[0]);
@@ -241,15 +258,14 @@ public:
         case Kind::Dai: {
             if (parent.state != State::Instance)
                 break;
-            std::string_view name;
-            attributes.Get(kInstanceAttrs, 1, &name);
+            const std::string_view* name = attributes.Get(kNameAttr);
             // The first DAI of each name the walk reads counts, with or without a Val.
-            if (EqualsLowered(name, "dU") && !(parent.flags & kDuSeen)) {
+            if (EqualsLowered(name[0], "dU") && !(parent.flags & kDuSeen)) {
                 parent.flags |= kDuSeen;
                 Push(State::DuDai, parent.index);
                 return false;
             }
-            if (EqualsLowered(name, "ctlModel") && !(parent.flags & kCtlModelSeen)) {
+            if (EqualsLowered(name[0], "ctlModel") && !(parent.flags & kCtlModelSeen)) {
                 parent.flags |= kCtlModelSeen;
                 Push(State::CtlModelDai, parent.index);
                 return false;
@@ -319,8 +335,7 @@ private:
     }
 
     template <class Attributes> std::uint32_t AddNode(Attributes& attributes) {
-        std::string_view v[std::size(kNodeAttrs)];
-        attributes.Get(kNodeAttrs, std::size(kNodeAttrs), v);
+        const std::string_view* v = attributes.Get(kNodeAttrs);
         const auto index = static_cast<std::uint32_t>(r_.nodes_.size());
         Node& node = r_.nodes_.emplace_back();
         node.lnType = Keep(v[0], attributes.stable[0]);
@@ -329,7 +344,9 @@ private:
         node.inst = Keep(v[3], attributes.stable[3]);
         // The walk reads nothing below a node without a type the file defines but its
         // SettingControl.
-        typedNode_ = !v[0].empty() && (!typed_ || typed_(v[0]));
+        if (!v[0].empty())
+            node.type = typed_ ? typed_(v[0]) : 0;
+        typedNode_ = node.type != kNoElement;
         return index;
     }
 
@@ -342,7 +359,7 @@ private:
     bool typedNode_ = false;
     bool empty_ = false; // the element starting is empty
     std::vector<Open> open_;
-    std::string member_, value_;
+    std::string value_;
 };
 
 CXmlReader::Event CIedRecord::Read(CXmlReader& reader, scl::CDataSetMembers& members, const TypeTest& typed) {

@@ -64,6 +64,9 @@ public:
         std::uint32_t firstDoi = kNoElement;
         std::uint32_t next = kNoElement; // the next LN of the device
         std::uint32_t dois = 0;
+        // What the type test told of lnType (kNoElement: no type the file defines; its DOIs are
+        // not read).
+        std::uint32_t type = kNoElement;
         bool settingControl = false; // it has a SettingControl child
     };
     struct Device {
@@ -78,13 +81,14 @@ public:
     };
     enum IedText { Name, Desc, Manufacturer, Type, ConfigVersion, IedTexts };
 
-    // Whether the walk reads the DOIs of a node of this lnType: the file defines the type.
-    using TypeTest = std::function<bool(std::string_view lnType)>;
+    // Whether the walk reads the DOIs of a node of this lnType: kNoElement when the file does not
+    // define the type, otherwise a number of the caller's for it, which the node keeps.
+    using TypeTest = std::function<std::uint32_t(std::string_view lnType)>;
 
     // Reads the IED the reader stands before (its start tag comes next) and every data-set member
     // below it into members (emptied first): the last event read (Done when the IED ended as XML
     // allows, or Fault). The DOIs of a node are read when typed says its type is defined (all of
-    // them without typed).
+    // them without typed, the nodes' type then 0).
     scl::CXmlReader::Event Read(scl::CXmlReader& reader, scl::CDataSetMembers& members,
                                 const TypeTest& typed = {});
     // The same from the IED's tree.
@@ -118,7 +122,8 @@ private:
 };
 
 // A data-set member from an FCDA's attributes ldInst, prefix, lnClass, lnInst, fc, doName and
-// daName (in that order): "ldInst/prefix lnClass lnInst$fc$doName$daName", dots turned into "$".
+// daName (in that order): "ldInst/prefix lnClass lnInst$fc$doName$daName", dots turned into "$",
+// appended to member.
 void MemberOf(const std::string_view* attributes, std::string& member);
 
 // The first of the children (linked by next from first) of a record whose name is name without

@@ -3,16 +3,31 @@
 #include "points/ScdImportWalk.h"
 
 #include "platform/Gbk.h"
+#include "points/ScdNames.h"
 
 namespace points {
 
 const TypeLeaves& CSCDImport::Shared::LeavesOf(const std::string& key, bool rdre, const Type& type) {
-    const std::lock_guard lock(mutex_);
-    auto [it, added] = leaves_.try_emplace(key);
-    if (!added)
-        return *it->second;
-    it->second = std::make_unique<TypeLeaves>();
-    TypeLeaves& walked = *it->second;
+    TypeLeaves* entry = nullptr;
+    {
+        // The lock guards the map only: a type is walked outside it, so that threads walking
+        // other types (or looking up walked ones) do not wait for the walk; those that need the
+        // same type wait for its walk to end.
+        const std::lock_guard lock(mutex_);
+        auto [it, added] = leaves_.try_emplace(key);
+        if (added)
+            it->second = std::make_unique<TypeLeaves>();
+        entry = it->second.get();
+    }
+    std::call_once(entry->walked, [&] { WalkType(*entry, rdre, type); });
+    return *entry;
+}
+
+void CSCDImport::Shared::WalkType(TypeLeaves& walked, bool rdre, const Type& type) {
+    // (From nothing: a walk that threw is walked again by the next thread that needs the type.)
+    walked.leaves.clear();
+    walked.tails.clear();
+    walked.cuts.clear();
     walked.type = &type;
     Budget& budget = walked.walk;
     budget.SetLimits(limits);
@@ -31,9 +46,23 @@ const TypeLeaves& CSCDImport::Shared::LeavesOf(const std::string& key, bool rdre
     walked.nodes = budget.NodesCounted();
     walked.pathBytes = budget.PathBytesCounted();
     budget.SetBrake(nullptr);
-    if (budget.Failed())
+    if (budget.Failed()) {
         std::vector<Leaf>().swap(walked.leaves);
-    return walked;
+        return;
+    }
+    // What each point of a leaf repeats, read once for every node of the type.
+    for (Leaf& leaf : walked.leaves) {
+        leaf.pathBytes = scl::TextBytes({leaf.cdc, leaf.fc, leaf.topDo, leaf.doPath, leaf.attrPath});
+        leaf.pointBytes = scl::TextBytes({leaf.topDo, SdoNameOf(leaf), leaf.fc, leaf.cdc, leaf.attrPath});
+        leaf.tailAt = walked.tails.size();
+        walked.tails.append(leaf.fc.View())
+            .append("$")
+            .append(leaf.doPath.View())
+            .append("$")
+            .append(leaf.attrPath.View());
+        leaf.tail =
+            scl::CDataSetMembers::ReadTail(std::string_view(walked.tails).substr(leaf.tailAt), walked.cuts);
+    }
 }
 
 void CSCDImport::Shared::WalkDO(Budget& budget, bool rdre, const std::string& topDo,
@@ -62,7 +91,7 @@ void CSCDImport::Shared::WalkDO(Budget& budget, bool rdre, const std::string& to
             if (const Type* daType = types.Find(CScdTypeTables::DATypes, types.TextOf(da.type)))
                 WalkDAType(budget, rdre, topDo, doPath, fc, cdc, name, *daType, depth + 1, out);
         } else if (cls != 1) {
-            out.push_back({topDo, doPath, fc, cdc, name, cls});
+            out.push_back({topDo, doPath, fc, cdc, name, cls, 0, 0, 0, {}});
         }
     }
     for (const CScdTypeTables::Child& sdo : types.SubObjects(doType)) {
@@ -97,7 +126,7 @@ void CSCDImport::Shared::WalkDAType(Budget& budget, bool rdre, const std::string
             if (const Type* sub = types.Find(CScdTypeTables::DATypes, types.TextOf(bda.type)))
                 WalkDAType(budget, rdre, topDo, doPath, fc, cdc, path, *sub, depth + 1, out);
         } else if (cls != 1) {
-            out.push_back({topDo, doPath, fc, cdc, path, cls});
+            out.push_back({topDo, doPath, fc, cdc, path, cls, 0, 0, 0, {}});
         }
     }
 }
@@ -151,7 +180,7 @@ void CSCDImport::IedWalker::Walk(IedResult& result, std::uint64_t order) {
     records_.clear();
     budget_.SetOrder(order);
     budget_.StartFile();
-    used_.clear();
+    ++walks_;
     CollectMembers(result);
     const CIedRecord& ied = record_;
 
@@ -219,12 +248,13 @@ void CSCDImport::IedWalker::ReadLN() {
     ln.inst.assign(record_.Text(node.inst));
     ln.name.assign(ln.prefix).append(ln.lnClass).append(ln.inst);
     ln.reference.assign(ln.ldInst).append("/").append(ln.name).append("$");
+    ln.pointBytes = ln.name.size() + ln.inst.size() + ln.lnClass.size() + ln.prefix.size();
     dataSetStart_ = dataSet_.Start(ln.reference);
-    if (platform::EqualsNoCase(ln.lnClass, "RDRE")) {
+    if (EqualsLowered(ln.lnClass, "RDRE")) {
         ln.rdre = true;
         model_->m_bRecorder = 1;
     }
-    if (platform::EqualsNoCase(ln.lnClass, "LLN0") && node.settingControl) {
+    if (EqualsLowered(ln.lnClass, "LLN0") && node.settingControl) {
         struct {
             const char* da;
             const char* desc;
@@ -254,24 +284,23 @@ void CSCDImport::IedWalker::ReadLN() {
             record.pointClass = p->m_nClass;
         }
     }
-    // The types this thread knows are looked up by their key alone; the file's index only for
-    // the first LN of a type.
-    key_.assign(lnType);
-    for (char& ch : key_)
-        if (ch >= 'A' && ch <= 'Z')
-            ch = static_cast<char>(ch - 'A' + 'a');
-    if (ln.rdre)
-        key_ += '\1';
-    auto known = known_.find(key_);
-    if (known == known_.end()) {
-        const CScdTypeTables::Type* type = shared_.types.Find(CScdTypeTables::LNodeTypes, lnType);
-        if (!type)
-            return;
-        known = known_.emplace(key_, &shared_.LeavesOf(key_, ln.rdre, *type)).first;
+    // The node's type as the record was told it when it was read (Typed); its shared leaves are
+    // looked up once a thread.
+    if (node.type == kNoElement)
+        return;
+    KnownType& known = knownTypes_[node.type];
+    const TypeLeaves*& leaves = known.leaves[ln.rdre ? 1 : 0];
+    if (!leaves) {
+        key_.assign(known.key);
+        if (ln.rdre)
+            key_ += '\1';
+        leaves = &shared_.LeavesOf(key_, ln.rdre, *known.type);
     }
-    const TypeLeaves& walked = *known->second;
-    if (used_.insert(&walked).second)
+    const TypeLeaves& walked = *leaves;
+    if (std::uint64_t& used = known.usedBy[ln.rdre ? 1 : 0]; used != walks_) {
+        used = walks_;
         result_->types.push_back(&walked);
+    }
     if (walked.walk.Failed()) {
         budget_.FailAs(walked.walk);
         return;
@@ -280,41 +309,32 @@ void CSCDImport::IedWalker::ReadLN() {
     if (walked.leaves.size() > budget_.PointRoom()) {
         std::uint64_t taken = 0;
         for (const Leaf& leaf : walked.leaves)
-            taken += Takes(leaf) ? 1 : 0;
+            taken += Takes(walked, leaf) ? 1 : 0;
         if (!budget_.Reserve(taken))
             return;
     }
     for (const Leaf& leaf : walked.leaves) {
-        if (!budget_.CountNode(scl::TextBytes({leaf.cdc, leaf.fc, leaf.topDo, leaf.doPath, leaf.attrPath})))
+        if (!budget_.CountNode(leaf.pathBytes))
             return;
-        BuildPoint(leaf);
+        BuildPoint(walked, leaf);
     }
 }
 
-bool CSCDImport::IedWalker::Takes(const Leaf& leaf) {
+bool CSCDImport::IedWalker::Takes(const TypeLeaves& walked, const Leaf& leaf) {
     std::string& reference = reference_;
-    reference.clear();
-    reference += ln_.reference;
-    reference += leaf.fc;
-    reference += '$';
-    reference += leaf.doPath;
-    reference += '$';
-    reference += leaf.attrPath;
-    return leaf.pointClass == 13 || dataSet_.Matches(dataSetStart_, reference);
+    reference.assign(ln_.reference).append(walked.TailOf(leaf));
+    return leaf.pointClass == 13 || dataSet_.Matches(dataSetStart_, leaf.tail, walked.cuts.data(), reference);
 }
 
-void CSCDImport::IedWalker::BuildPoint(const Leaf& leaf) {
+void CSCDImport::IedWalker::BuildPoint(const TypeLeaves& walked, const Leaf& leaf) {
     const std::string_view topDo = leaf.topDo;
-    const std::string_view doPath = leaf.doPath;
     const std::string_view attrPath = leaf.attrPath;
     const int pointClass = leaf.pointClass;
-    if (!Takes(leaf))
+    if (!Takes(walked, leaf))
         return;
     const std::string& reference = reference_;
     const LnContext& ln = ln_;
-    std::string_view sdoName;
-    if (doPath.size() > topDo.size())
-        sdoName = doPath.substr(topDo.size() + 1);
+    const std::string_view sdoName = SdoNameOf(leaf);
 
     // The DOI of the data object, searched with the rest of the path: sub-data-objects first,
     // then the attribute path.
@@ -357,8 +377,8 @@ void CSCDImport::IedWalker::BuildPoint(const Leaf& leaf) {
         return "装置(" + model_->m_strName + ")的测点(" + reference + ")的描述";
     });
     // The point, its device model's entry and the cache file hold every text of it.
-    if (!budget_.CountPoint({ln.name, ln.inst, ln.lnClass, ln.prefix, topDo, sdoName, leaf.fc, leaf.cdc,
-                             attrPath, ctlModel, desc, reference}))
+    if (!budget_.CountPoint(ln.pointBytes + leaf.pointBytes + ctlModel.size() + desc.size() +
+                            reference.size()))
         return;
     ++result_->pointCount;
     if (!shared_.keepPoints) {

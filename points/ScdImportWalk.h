@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <iterator>
@@ -74,15 +75,35 @@ inline bool EndsWith(std::string_view text, std::string_view tail) {
 struct Leaf {
     projectmodel::CCompactText topDo, doPath, fc, cdc, attrPath;
     int pointClass = 0;
+    // The bytes of its texts, as the walk of a node counts them, and those its points hold of them
+    // (the data object, the sub-data-object path, fc, cdc, the attribute path).
+    std::size_t pathBytes = 0, pointBytes = 0;
+    // Its points' references after their node's "ldInst/name$": "fc$doPath$attrPath", where it
+    // lies among its type's tails, and what the data-set test reads of it.
+    std::size_t tailAt = 0;
+    scl::CDataSetMembers::Tail tail;
 };
+
+// The path of a leaf's sub-data-objects below its data object (empty without any).
+inline std::string_view SdoNameOf(const Leaf& leaf) {
+    const std::string_view topDo = leaf.topDo, doPath = leaf.doPath;
+    return doPath.size() > topDo.size() ? doPath.substr(topDo.size() + 1) : std::string_view();
+}
 
 // The leaves of one LN type (walked with or without the recorder flag), or why its walk failed.
 // The walk's nodes count for the file once, for the first IED that uses the type.
 struct TypeLeaves {
     std::vector<Leaf> leaves;
+    std::string tails; // the leaves' reference ends, one after another
+    std::vector<scl::CDataSetMembers::Cut> cuts;
     scl::CTypeWalkBudget walk; // how the walk ended: failed or not
     std::uint64_t nodes = 0, pathBytes = 0;
     const CScdTypeTables::Type* type = nullptr;
+    std::once_flag walked; // by the first thread that needs the leaves
+
+    std::string_view TailOf(const Leaf& leaf) const {
+        return std::string_view(tails).substr(leaf.tailAt, leaf.tail.size);
+    }
 };
 
 // The logical node being walked.
@@ -93,8 +114,9 @@ struct LnContext {
     std::string prefix;
     std::string lnClass;
     std::string inst;
-    std::string name;      // prefix + lnClass + inst
-    std::string reference; // ldInst + "/" + name + "$": the start of every point's reference
+    std::string name;           // prefix + lnClass + inst
+    std::string reference;      // ldInst + "/" + name + "$": the start of every point's reference
+    std::size_t pointBytes = 0; // what each point holds of the node's texts (name, inst, class, prefix)
     bool rdre = false;
     // The DOI asked for last, by the name it was asked with.
     bool lastAsked = false;
@@ -159,6 +181,7 @@ struct CSCDImport::Shared {
 private:
     using Budget = scl::CTypeWalkBudget;
     using Type = CScdTypeTables::Type;
+    void WalkType(TypeLeaves& walked, bool rdre, const Type& type);
     void WalkDO(Budget& budget, bool rdre, const std::string& topDo, const std::string& doPath,
                 const Type& doType, bool top, int depth, std::vector<Leaf>& out) const;
     void WalkDAType(Budget& budget, bool rdre, const std::string& topDo, const std::string& doPath,
@@ -264,21 +287,45 @@ private:
     void CountMemberBytes();
     // Tells the shared counts what the record holds now.
     void CountRecordBytes();
-    // Whether the file defines the node type lnType, as ReadLN looks it up; told once a thread.
-    bool Typed(std::string_view lnType) {
+    // The number in knownTypes_ of the node type lnType when the file defines it (kNoElement
+    // otherwise); looked up in the file's types once a thread. The types asked for lately are
+    // known by their bytes as written, without the key.
+    std::uint32_t Typed(std::string_view lnType) {
+        // (Placed by their size and their first and last eight bytes; those of one place are told
+        // apart by their bytes.)
+        std::uint64_t head = 0, tail = 0;
+        const std::size_t n = std::min<std::size_t>(lnType.size(), 8);
+        if (n != 0) {
+            std::memcpy(&head, lnType.data(), n);
+            std::memcpy(&tail, lnType.data() + lnType.size() - n, n);
+        }
+        const std::uint64_t hash =
+            (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ lnType.size();
+        AskedType& asked = askedTypes_[(hash ^ hash >> 32) % kAskedTypes];
+        if (asked.asked && asked.lnType == lnType)
+            return asked.number;
+        asked.asked = true;
+        asked.lnType.assign(lnType);
+        asked.number = NumberOf(lnType);
+        return asked.number;
+    }
+    std::uint32_t NumberOf(std::string_view lnType) {
         typedKey_.assign(lnType);
         for (char& ch : typedKey_)
             if (ch >= 'A' && ch <= 'Z')
                 ch = static_cast<char>(ch - 'A' + 'a');
-        const auto [it, added] = typedKnown_.try_emplace(typedKey_, false);
+        const auto [it, added] = typeNumbers_.try_emplace(typedKey_, kNoElement);
         if (added)
-            it->second = shared_.types.Find(CScdTypeTables::LNodeTypes, lnType) != nullptr;
+            if (const CScdTypeTables::Type* type = shared_.types.Find(CScdTypeTables::LNodeTypes, lnType)) {
+                it->second = static_cast<std::uint32_t>(knownTypes_.size());
+                knownTypes_.push_back({type, typedKey_});
+            }
         return it->second;
     }
     void ReadLN();
-    // Whether the leaf makes a point of the node being read (its reference in reference_).
-    bool Takes(const Leaf& leaf);
-    void BuildPoint(const Leaf& leaf);
+    // Whether the leaf of walked makes a point of the node being read (its reference in reference_).
+    bool Takes(const TypeLeaves& walked, const Leaf& leaf);
+    void BuildPoint(const TypeLeaves& walked, const Leaf& leaf);
     // A text of the record (valid while the record is).
     std::string_view DescriptionOf(std::uint32_t instance, std::string_view path);
     // A description as the cache file holds it: a character GBK cannot hold becomes '?'. Counted,
@@ -292,15 +339,29 @@ private:
     LnContext ln_;
     IedResult* result_ = nullptr;
     CInfoModel* model_ = nullptr;
-    // The shared leaves this thread has looked up, and those the IED being walked has used.
-    std::unordered_map<std::string, const TypeLeaves*> known_;
-    std::unordered_set<const TypeLeaves*> used_;
+    // The node types this thread has met, by the number Typed gave them: the type, its key (the
+    // lower-cased id), its shared leaves without and with the recorder flag once looked up, and
+    // the walk that used them last.
+    struct KnownType {
+        const CScdTypeTables::Type* type = nullptr;
+        std::string key;
+        const TypeLeaves* leaves[2] = {};
+        std::uint64_t usedBy[2] = {};
+    };
+    std::vector<KnownType> knownTypes_;
+    std::unordered_map<std::string, std::uint32_t> typeNumbers_; // by key
+    struct AskedType {
+        bool asked = false;
+        std::string lnType;
+        std::uint32_t number = kNoElement;
+    };
+    static constexpr std::size_t kAskedTypes = 512;
+    std::vector<AskedType> askedTypes_ = std::vector<AskedType>(kAskedTypes);
+    std::uint64_t walks_ = 0; // the walks begun
     std::string key_;
-    std::string member_;
     std::string rest_;           // a point's path below its DOI
     std::string reference_;      // the reference of the leaf last looked at
     CIedRecord::TypeTest typed_; // the node types whose DOIs the walk reads
-    std::unordered_map<std::string, bool> typedKnown_;
     std::string typedKey_;
     CIedRecord record_;             // of the IED to be walked
     std::uint64_t recordBytes_ = 0; // what CountRecordBytes told last

@@ -1,6 +1,7 @@
 #include "scl/DataSetMembers.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace scl {
 
@@ -19,10 +20,30 @@ std::uint64_t Step(std::uint64_t hash, char ch) {
     return (hash + static_cast<unsigned char>(ch) + 1) * kFactor;
 }
 
+// Steps over the bytes lower-cased, as many Steps do: four bytes at a time, the product of the
+// hash so far by the factor's fourth power the only one each waits for.
+std::uint64_t StepOver(std::uint64_t hash, std::string_view bytes) {
+    constexpr std::uint64_t k1 = kFactor, k2 = k1 * kFactor, k3 = k2 * kFactor, k4 = k3 * kFactor;
+    const auto c = [&bytes](std::size_t i) -> std::uint64_t {
+        return static_cast<unsigned char>(LowerAscii(bytes[i])) + 1u;
+    };
+    std::size_t i = 0;
+    for (; i + 4 <= bytes.size(); i += 4)
+        hash = (hash + c(i)) * k4 + c(i + 1) * k3 + c(i + 2) * k2 + c(i + 3) * k1;
+    for (; i < bytes.size(); ++i)
+        hash = Step(hash, LowerAscii(bytes[i]));
+    return hash;
+}
+
 // The slot a hash starts at: its high bits folded in, since the low bits of a product depend on
 // the low bits of its factors only.
 std::size_t Home(std::uint64_t hash, std::size_t mask) {
     return static_cast<std::size_t>(hash ^ hash >> 23 ^ hash >> 41) & mask;
+}
+
+// The bit of a part's length among the lengths of the parts held (the longest share one).
+std::uint64_t LengthBit(std::size_t length) {
+    return std::uint64_t{1} << std::min<std::size_t>(length, 63);
 }
 
 std::string_view WithoutTrailingDollars(std::string_view member) {
@@ -31,17 +52,19 @@ std::string_view WithoutTrailingDollars(std::string_view member) {
     return member;
 }
 
-// Enters member number i at the first free slot from its hash's home.
-void Enter(std::vector<std::uint32_t>& table, std::uint64_t hash, std::uint32_t i) {
+using Slot = std::uint32_t;
+
+// Enters member number i at the first free slot from its hash's home, tagged.
+void Enter(std::vector<Slot>& table, std::uint64_t hash, std::uint32_t i, Slot tagBits) {
     const std::size_t mask = table.size() - 1;
     std::size_t s = Home(hash, mask);
     while (table[s] != 0)
         s = (s + 1) & mask;
-    table[s] = i + 1;
+    table[s] = (static_cast<Slot>(hash >> 32) & tagBits) | (i + 1);
 }
 
 // A table of at least twice the slots it is to hold, a power of two.
-void Reserve(std::vector<std::uint32_t>& table, std::size_t count) {
+void Reserve(std::vector<Slot>& table, std::size_t count) {
     std::size_t capacity = 16;
     while (capacity < 2 * count)
         capacity *= 2;
@@ -60,20 +83,24 @@ std::string_view CDataSetMembers::Part(std::uint32_t i) const {
 }
 
 std::size_t CDataSetMembers::HeldBytes() const {
-    return arena_.capacity() +
-           sizeof(std::uint32_t) * (ends_.capacity() + lowerTable_.capacity() + partTable_.capacity());
+    return arena_.capacity() + sizeof(std::uint32_t) * ends_.capacity() +
+           sizeof(Slot) * (lowerTable_.capacity() + partTable_.capacity());
 }
 
 void CDataSetMembers::Index() const {
     if (indexed_)
         return;
     indexed_ = true;
+    // The numbers' bits (1 + the last member's number fits) and the tag's above them.
+    const auto numberBits = static_cast<unsigned>(std::bit_width(ends_.size()));
+    tagBits_ = numberBits >= 32 ? 0 : ~Slot{0} << numberBits;
+    partLengths_ = 0;
     Reserve(lowerTable_, ends_.size());
     Reserve(partTable_, parts_);
     // The members are entered a batch at a time: the batch's hashes first, with their slots asked
     // of the memory ahead, so that the tables' cache misses overlap rather than follow each other.
     constexpr std::uint32_t kBatch = 16;
-    std::uint64_t hashes[kBatch], lowerHashes[kBatch];
+    std::uint64_t partHashes[kBatch], lowerHashes[kBatch];
     bool hasPart[kBatch];
     const std::uint32_t count = static_cast<std::uint32_t>(ends_.size());
     for (std::uint32_t first = 0; first < count; first += kBatch) {
@@ -82,42 +109,48 @@ void CDataSetMembers::Index() const {
             const std::string_view whole = Whole(first + b);
             const std::string_view part = WithoutTrailingDollars(whole);
             // Both hashes in one pass: the part is the start of the whole.
-            std::uint64_t hash = kBasis, lowerHash = kBasis;
-            for (std::size_t k = 0; k < part.size(); ++k) {
-                hash = Step(hash, part[k]);
-                lowerHash = Step(lowerHash, LowerAscii(part[k]));
-            }
-            for (std::size_t k = part.size(); k < whole.size(); ++k)
-                lowerHash = Step(lowerHash, '$');
-            hashes[b] = hash;
+            const std::uint64_t partHash = StepOver(kBasis, part);
+            const std::uint64_t lowerHash = StepOver(partHash, whole.substr(part.size()));
+            partHashes[b] = partHash;
             lowerHashes[b] = lowerHash;
             hasPart[b] = !part.empty();
+            if (hasPart[b])
+                partLengths_ |= LengthBit(part.size());
             __builtin_prefetch(&lowerTable_[Home(lowerHash, lowerTable_.size() - 1)], 1);
             if (hasPart[b])
-                __builtin_prefetch(&partTable_[Home(hash, partTable_.size() - 1)], 1);
+                __builtin_prefetch(&partTable_[Home(partHash, partTable_.size() - 1)], 1);
         }
         for (std::uint32_t b = 0; b < n; ++b) {
-            Enter(lowerTable_, lowerHashes[b], first + b);
+            Enter(lowerTable_, lowerHashes[b], first + b, tagBits_);
             if (hasPart[b])
-                Enter(partTable_, hashes[b], first + b);
+                Enter(partTable_, partHashes[b], first + b, tagBits_);
         }
     }
 }
 
-bool CDataSetMembers::HoldsPart(std::string_view text, std::uint64_t hash) const {
+bool CDataSetMembers::HoldsPart(std::string_view text, std::uint64_t lowerHash) const {
+    // Most cuts of a reference are of a length no part has.
+    if (!(partLengths_ & LengthBit(text.size())))
+        return false;
     const std::size_t mask = partTable_.size() - 1;
-    for (std::size_t s = Home(hash, mask); partTable_[s] != 0; s = (s + 1) & mask)
-        if (Part(partTable_[s] - 1) == text)
+    const Slot tag = static_cast<Slot>(lowerHash >> 32) & tagBits_;
+    for (std::size_t s = Home(lowerHash, mask); partTable_[s] != 0; s = (s + 1) & mask)
+        if ((partTable_[s] & tagBits_) == tag && Part((partTable_[s] & ~tagBits_) - 1) == text)
             return true;
     return false;
 }
 
 bool CDataSetMembers::HoldsLowered(std::string_view text, std::uint64_t lowerHash) const {
     const std::size_t mask = lowerTable_.size() - 1;
+    const Slot tag = static_cast<Slot>(lowerHash >> 32) & tagBits_;
     for (std::size_t s = Home(lowerHash, mask); lowerTable_[s] != 0; s = (s + 1) & mask) {
-        const std::string_view held = Whole(lowerTable_[s] - 1);
+        if ((lowerTable_[s] & tagBits_) != tag)
+            continue;
+        const std::string_view held = Whole((lowerTable_[s] & ~tagBits_) - 1);
         if (held.size() != text.size())
             continue;
+        if (held == text) // mostly written as referred to
+            return true;
         bool equal = true;
         for (std::size_t k = 0; k < text.size() && equal; ++k)
             equal = LowerAscii(held[k]) == LowerAscii(text[k]);
@@ -136,8 +169,13 @@ void CDataSetMembers::Clear() {
 
 void CDataSetMembers::Add(std::string_view member) {
     arena_ += member;
+    Added();
+}
+
+void CDataSetMembers::Added() {
+    const std::size_t from = ends_.empty() ? 0 : ends_.back();
     ends_.push_back(static_cast<std::uint32_t>(arena_.size()));
-    if (!WithoutTrailingDollars(member).empty())
+    if (!WithoutTrailingDollars(std::string_view(arena_).substr(from)).empty())
         ++parts_;
     indexed_ = false;
 }
@@ -147,13 +185,17 @@ CDataSetMembers::Prefix CDataSetMembers::Start(std::string_view prefix) const {
     if (ends_.empty())
         return start;
     Index();
+    // From "$" to "$": a part is looked up before each.
     const bool parts = parts_ != 0;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        const char ch = prefix[i];
-        if (ch == '$' && parts && !start.matched && HoldsPart(prefix.substr(0, i), start.hash))
+    for (std::size_t from = 0;;) {
+        const std::size_t cut = prefix.find('$', from);
+        start.hash = StepOver(start.hash, prefix.substr(from, cut - from));
+        if (cut == std::string_view::npos)
+            break;
+        if (parts && !start.matched && HoldsPart(prefix.substr(0, cut), start.hash))
             start.matched = true;
-        start.hash = Step(start.hash, ch);
-        start.lowerHash = Step(start.lowerHash, LowerAscii(ch));
+        start.hash = Step(start.hash, '$');
+        from = cut + 1;
     }
     start.size = prefix.size();
     return start;
@@ -166,15 +208,45 @@ bool CDataSetMembers::Matches(const Prefix& prefix, std::string_view reference) 
         return true;
     Index();
     const bool parts = parts_ != 0;
-    std::uint64_t lowerHash = prefix.lowerHash, hash = prefix.hash;
+    std::uint64_t hash = prefix.hash;
     for (std::size_t i = prefix.size; i < reference.size(); ++i) {
         const char ch = reference[i];
         if (ch == '$' && parts && HoldsPart(reference.substr(0, i), hash))
             return true;
-        hash = Step(hash, ch);
-        lowerHash = Step(lowerHash, LowerAscii(ch));
+        hash = Step(hash, LowerAscii(ch));
     }
-    return HoldsLowered(reference, lowerHash);
+    return HoldsLowered(reference, hash);
+}
+
+// The hash of bytes read after a start equals the start's hash times a factor (the hash's factor to
+// the power of their count) plus their own hash from nothing: each step is h -> (h + c + 1) * K.
+CDataSetMembers::Tail CDataSetMembers::ReadTail(std::string_view tail, std::vector<Cut>& cuts) {
+    Tail read;
+    read.firstCut = static_cast<std::uint32_t>(cuts.size());
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        const char ch = tail[i];
+        if (ch == '$')
+            cuts.push_back({read.hash, read.scale, static_cast<std::uint32_t>(i)});
+        read.hash = Step(read.hash, LowerAscii(ch));
+        read.scale *= kFactor;
+    }
+    read.size = static_cast<std::uint32_t>(tail.size());
+    read.cuts = static_cast<std::uint32_t>(cuts.size()) - read.firstCut;
+    return read;
+}
+
+bool CDataSetMembers::Matches(const Prefix& prefix, const Tail& tail, const Cut* cuts,
+                              std::string_view reference) const {
+    if (ends_.empty())
+        return false;
+    if (prefix.matched)
+        return true;
+    Index();
+    if (parts_ != 0)
+        for (const Cut* cut = cuts + tail.firstCut; cut != cuts + tail.firstCut + tail.cuts; ++cut)
+            if (HoldsPart(reference.substr(0, prefix.size + cut->at), prefix.hash * cut->scale + cut->hash))
+                return true;
+    return HoldsLowered(reference, prefix.hash * tail.scale + tail.hash);
 }
 
 bool CDataSetMembers::Matches(std::string_view reference) const {

@@ -1051,6 +1051,21 @@ TEST(DataSetIndexTest, MembersMatchWholeReferences) {
                       index.Matches(reference))
                 << reference << " from " << cut;
 
+    // Read as a start and an end read once for many references (cut at any byte), the test answers
+    // as for the whole reference; the ends' cuts lie after those of ends read before them.
+    std::vector<CDataSetIndex::Cut> cuts{{}, {}};
+    for (const std::string reference :
+         {"PROT/PTOC1$ST$Op$general", "meas/mmxu1$mx$hz$mag$f", "MEAS/MMXU1$MX$A$phsA$cVal$mag$f",
+          "MEAS/MMXU1$MX$A$phsAB$cVal$mag$f", "PROT/PDIS1$ST$Str$general", "ROT/PDIS1$ST$Str$general",
+          "PROT/PTOC1$ST$Op$", "MEAS/MMXU1$MX$Hz$mag$f$x", "$$", "XPROT/PTOC1$ST$Op$general"})
+        for (std::size_t cut = 0; cut <= reference.size(); ++cut) {
+            const CDataSetIndex::Tail tail =
+                CDataSetIndex::ReadTail(std::string_view(reference).substr(cut), cuts);
+            EXPECT_EQ(index.Matches(index.Start(reference.substr(0, cut)), tail, cuts.data(), reference),
+                      index.Matches(reference))
+                << reference << " from " << cut;
+        }
+
     // Cleared, the index holds none of the old members; refilled past its first room, it finds
     // every new one, whole and as a part, and nothing of the old.
     index.Clear();
@@ -1066,6 +1081,34 @@ TEST(DataSetIndexTest, MembersMatchWholeReferences) {
     }
     EXPECT_FALSE(index.Matches("PROT/PTOC1$ST$Op$general"));
     EXPECT_FALSE(index.Matches("LD/GGIO500$ST$Ind$stVal"));
+}
+
+// A member written straight into the index is held and found as one added whole: each after the
+// one before, a part of a reference when it ends in "$" (of any length, past 63 bytes too).
+TEST(DataSetIndexTest, MembersWrittenInPlaceAreHeldAsAdded) {
+    CDataSetIndex index;
+    index.AddWritten([](std::string& text) { text += "LD/GGIO1$ST$Ind$"; });
+    EXPECT_TRUE(index.Matches("LD/GGIO1$ST$Ind$stVal"));
+    index.Add("LD/GGIO2$ST$Ind$stVal");
+    index.AddWritten([](std::string& text) { text += "$$"; });
+    index.AddWritten([](std::string& text) { text += "LD/MMXU1$MX$A$phsA$"; });
+    ASSERT_EQ(index.Size(), 4u);
+    EXPECT_EQ(index.Member(0), "LD/GGIO1$ST$Ind$");
+    EXPECT_EQ(index.Member(1), "LD/GGIO2$ST$Ind$stVal");
+    EXPECT_EQ(index.Member(2), "$$");
+    EXPECT_EQ(index.Member(3), "LD/MMXU1$MX$A$phsA$");
+    EXPECT_TRUE(index.Matches("LD/GGIO1$ST$Ind$q"));
+    EXPECT_TRUE(index.Matches("ld/ggio2$st$ind$stval"));
+    EXPECT_TRUE(index.Matches("$$"));
+    EXPECT_TRUE(index.Matches("LD/MMXU1$MX$A$phsA$cVal$mag$f"));
+    EXPECT_FALSE(index.Matches("LD/MMXU1$MX$A$phsB$cVal$mag$f"));
+    // Parts of any length, past 63 bytes too.
+    const std::string longDevice(70, 'L');
+    index.Add(longDevice + "/GGIO1$ST$Ind$");
+    index.Add(longDevice + longDevice + "/GGIO1$ST$Ind$");
+    EXPECT_TRUE(index.Matches(longDevice + "/GGIO1$ST$Ind$stVal"));
+    EXPECT_TRUE(index.Matches(longDevice + longDevice + "/GGIO1$ST$Ind$stVal"));
+    EXPECT_FALSE(index.Matches(longDevice + "/GGIO2$ST$Ind$stVal"));
 }
 
 // The members are held once, as written and in their order, in little more than their texts: many
@@ -1351,4 +1394,43 @@ TEST_F(SCDImportTest, ThePointsTakeTheFirstDoiOfTheirName) {
     EXPECT_EQ(desc["LD/GGIO2$ST$Ind1$stVal"], "first");
     EXPECT_EQ(desc["LD/GGIO2$ST$Ind2$stVal"], "two");
     EXPECT_EQ(desc["LD/GGIO2$ST$Ind3$stVal"], "LD/GGIO2$ST$Ind3$stVal"); // no DOI: the reference
+}
+
+// Many node types, named in the nodes with another case than in the templates and some the file
+// does not define, each node walked by its own type (its data object and its points).
+TEST_F(SCDImportTest, EachNodeIsWalkedByItsOwnTypeAmongMany) {
+    constexpr int kTypes = 1500;
+    std::string nodes, fcdas, types;
+    std::set<std::string> expected;
+    for (int i = 1; i <= kTypes; ++i) {
+        const std::string n = std::to_string(i);
+        const bool defined = i % 7 != 0;
+        fcdas += "<FCDA ldInst=\"LD\" lnClass=\"GGIO\" lnInst=\"" + n + "\" fc=\"ST\"/>";
+        nodes += "<LN lnClass=\"GGIO\" inst=\"" + n + "\" lnType=\"" + (i % 2 ? "g" : "G") + n + "\"/>";
+        if (defined) {
+            types += "<LNodeType id=\"G" + n + "\" lnClass=\"GGIO\"><DO name=\"Ind" + n +
+                     "\" type=\"S\"/></LNodeType>";
+            expected.insert("LD/GGIO" + n + "$ST$Ind" + n + "$stVal");
+        }
+    }
+    const std::string text =
+        "<?xml version=\"1.0\"?>\n<SCL><IED name=\"D\" type=\"T\"><AccessPoint name=\"S1\"><Server>"
+        "<LDevice inst=\"LD\"><LN0 lnClass=\"LLN0\" inst=\"\" lnType=\"L0\"><DataSet name=\"ds\">" +
+        fcdas + "</DataSet></LN0>" + nodes +
+        "</LDevice></Server></AccessPoint></IED><DataTypeTemplates><LNodeType id=\"L0\" lnClass=\"LLN0\"/>" +
+        types +
+        "<DOType id=\"S\" cdc=\"SPS\"><DA name=\"stVal\" bType=\"BOOLEAN\" fc=\"ST\"/></DOType>"
+        "</DataTypeTemplates></SCL>\n";
+    const fs::path scd = tmp / "types.scd";
+    testsupport::WriteBytes(scd, text);
+    CProjectContext::Instance().m_bGetGoosePoints = true;
+    CConfigDoc doc;
+    CSCDImport import;
+    ASSERT_EQ(import.LoadSCDFile(doc, scd.string()), 1);
+    const CInfoModel* model = Model(doc, "D");
+    ASSERT_NE(model, nullptr);
+    std::set<std::string> references;
+    for (const auto& p : model->m_allPoints)
+        references.insert(std::string(p->m_strReference.View()));
+    EXPECT_EQ(references, expected);
 }
