@@ -145,6 +145,7 @@ struct CSCLService::Impl {
     ~Impl() { Unmap(); }
 
     void Unmap() {
+        JoinReferenceCheck();
         if (map)
             munmap(const_cast<char*>(map), mapSize);
         map = nullptr;
@@ -299,10 +300,45 @@ struct CSCLService::Impl {
     // encoding (a file declared UTF-8, or declaring none, whose bytes are GBK is read as GBK) and
     // references to entities of the internal document type, which the parser does not expand, are
     // refused with the line. False with error set.
-    bool CheckBytes(const char* d, std::size_t n);
+    bool CheckBytes(const char* d, std::size_t n) {
+        return CheckEncoding(d, n) && RefuseBytes(ReferenceFault(d, n));
+    }
+    // The first part of CheckBytes: the bytes valid in the declared encoding (info.gbk set for GBK
+    // bytes in a file declared UTF-8). False with error set.
+    bool CheckEncoding(const char* d, std::size_t n);
+    // A fault of the file's bytes found before they are parsed: its file offset and what it is.
+    struct BytesFault {
+        std::size_t at = std::string_view::npos;
+        std::string what;
+    };
+    // The second part of CheckBytes: the first reference of the bytes that is refused (to a
+    // character XML does not allow, or to an entity of the internal document type). Reads nothing
+    // but the bytes, so that it may run on a thread of its own.
+    static BytesFault ReferenceFault(const char* d, std::size_t n);
+    // Refuses the file for a fault of its bytes (error set, false); true when there is none.
+    bool RefuseBytes(const BytesFault& fault) {
+        if (fault.at == std::string_view::npos)
+            return true;
+        refused = true;
+        return ParseError(static_cast<std::ptrdiff_t>(fault.at), fault.what.c_str()) != 0;
+    }
+
+    // The references of a big mapped file are checked on a thread of their own while the file is
+    // cut and its children read (started by MapFile); the check comes first in the file's order,
+    // so its fault is the file's whatever the later steps found (LoadSectioned). Joined before the
+    // map goes.
+    static constexpr std::size_t kReferencesApartBytes = std::size_t{1} << 20;
+    std::thread referenceCheck;
+    BytesFault referenceFault;
+    void JoinReferenceCheck() {
+        if (referenceCheck.joinable())
+            referenceCheck.join();
+    }
+    // The steps of a sectioned load after MapFile (LoadSectioned's result).
+    int CutAndParse();
 };
 
-bool CSCLService::Impl::CheckBytes(const char* d, std::size_t n) {
+bool CSCLService::Impl::CheckEncoding(const char* d, std::size_t n) {
     const std::string_view bytes(d, n);
     if (info.gbk) {
         if (const std::size_t bad = platform::DecodeGb18030(bytes, nullptr); bad != std::string_view::npos) {
@@ -323,29 +359,27 @@ bool CSCLService::Impl::CheckBytes(const char* d, std::size_t n) {
             info.gbk = true;
         }
     }
+    return true;
+}
+
+CSCLService::Impl::BytesFault CSCLService::Impl::ReferenceFault(const char* d, std::size_t n) {
     // A reference to a character XML does not allow would put a NUL that cuts a text short, or
     // bytes that are no UTF-8, into the models and the cache.
     std::string reference;
     if (const std::size_t at = FirstForbiddenCharacterReference(d, n, reference);
-        at != std::string_view::npos) {
-        refused = true;
-        const std::string what = "字符引用" + reference + "不是XML允许的字符";
-        return ParseError(static_cast<std::ptrdiff_t>(at), what.c_str()) != 0;
-    }
+        at != std::string_view::npos)
+        return {at, "字符引用" + reference + "不是XML允许的字符"};
     const std::size_t prologEnd = PrologEnd(d, n);
     if (prologEnd == std::string_view::npos || prologEnd >= n)
-        return true; // the parser reports it
+        return {}; // the parser reports it
     const std::vector<std::string> names = DeclaredEntities(d, n, prologEnd);
     if (names.empty())
-        return true;
+        return {};
     std::string name;
     if (const std::size_t at = FirstDeclaredEntityReference(d, n, prologEnd, names, name);
-        at != std::string_view::npos) {
-        refused = true;
-        const std::string what = "引用了文档类型定义中声明的实体&" + name + ";，不能读取这样的文件";
-        return ParseError(static_cast<std::ptrdiff_t>(at), what.c_str()) != 0;
-    }
-    return true;
+        at != std::string_view::npos)
+        return {at, "引用了文档类型定义中声明的实体&" + name + ";，不能读取这样的文件"};
+    return {};
 }
 
 bool CSCLService::Impl::CheckRoot(pugi::xml_node top) {
@@ -373,6 +407,31 @@ int CSCLService::Impl::LoadSectioned(std::size_t size) {
         return -1;
     if (const int mapped = MapFile(size); mapped != 1)
         return mapped;
+    int loaded = 0;
+    try {
+        loaded = CutAndParse();
+    } catch (...) {
+        // A fault the references' check found comes before whatever stopped the later steps.
+        JoinReferenceCheck();
+        if (referenceFault.at == std::string_view::npos)
+            throw;
+    }
+    JoinReferenceCheck();
+    if (referenceFault.at != std::string_view::npos) {
+        // Refused for its bytes, as if the cut had never begun: nothing it read is kept, and the
+        // file is not loaded again without leaving anything out.
+        doc.reset();
+        root = nullptr;
+        typesLeftOut = childrenLeftOut = false;
+        outOfMemory = unread = false;
+        const BytesFault fault = std::move(referenceFault);
+        referenceFault = {};
+        return RefuseBytes(fault) ? 1 : 0;
+    }
+    return loaded;
+}
+
+int CSCLService::Impl::CutAndParse() {
     const char* d = map;
     const std::size_t n = mapSize;
     constexpr std::size_t npos = std::string_view::npos;
@@ -438,9 +497,18 @@ int CSCLService::Impl::MapFile(std::size_t size) {
         Unmap();
         return -1;
     }
-    if (!CheckBytes(d, n))
+    if (!CheckEncoding(d, n))
         return 0;
-    return 1;
+    referenceFault = {};
+    if (n >= kReferencesApartBytes && (threads ? threads : CSCLService::WorkThreads()) > 1) {
+        try {
+            referenceCheck = std::thread([this, d, n] { referenceFault = ReferenceFault(d, n); });
+            return 1;
+        } catch (const std::system_error&) {
+            // No thread to be had: checked here.
+        }
+    }
+    return RefuseBytes(ReferenceFault(d, n)) ? 1 : 0;
 }
 
 bool CSCLService::Impl::FollowRootChildren(std::size_t rootTagEnd, std::string& skeleton, std::size_t& tail) {
@@ -684,6 +752,7 @@ int CSCLService::Impl::ParseSkeleton(std::string skeleton) {
         doc.load_buffer_inplace_own(buffer, skeletonSize, ParseFlags(info), pugi::encoding_auto);
     // The cut file is not needed any more: the elements left out are read from the file again
     // when parsed (the file stays in the page cache).
+    JoinReferenceCheck();
     munmap(const_cast<char*>(map), mapSize);
     map = nullptr;
     mapSize = 0;

@@ -754,6 +754,57 @@ TEST(SclService, TextNotValidInItsEncodingOrUnexpandedEntitiesRefuseTheFile) {
     EXPECT_NE(entity.service.GetErrorText().find("&zh;"), std::string::npos) << entity.service.GetErrorText();
 }
 
+// A big file's references are checked while it is cut and its children read: a refused reference
+// is still the file's fault when what follows it in the file is broken too (a later fault of the
+// cut, of the skeleton or of a child read from its bytes), the same message on one thread as on
+// several, and no child read while the file was cut counts as read.
+TEST(SclService, ABigFilesRefusedReferenceComesBeforeItsLaterFaults) {
+    std::string padding;
+    for (int i = 0; padding.size() < (std::size_t{3} << 19); ++i)
+        padding += "<IED name=\"P" + std::to_string(i) + "\"><Private>padding</Private></IED>\n";
+    const std::string head = "<?xml version=\"1.0\"?>\n<SCL>\n<Header id=\"h\"/>\n";
+    const struct {
+        const char* what;
+        std::string reference, tail;
+    } cases[] = {
+        {"nothing else", "<IED name=\"A\" desc=\"a&#0;b\"/>\n", "<DataTypeTemplates/>\n</SCL>\n"},
+        {"the root not closed", "<IED name=\"A\" desc=\"a&#0;b\"/>\n", "<DataTypeTemplates/>\n"},
+        {"a mismatched end tag", "<Communication desc=\"&#xFFFF;\"/>\n",
+         "<DataTypeTemplates></Wrong>\n</SCL>\n"},
+        {"a broken child read from its bytes", "<IED name=\"A\" desc=\"&#xD800;\"/>\n",
+         "<DataTypeTemplates><LNodeType id=\"T\" a=\"1\" a=\"2\"/></DataTypeTemplates>\n</SCL>\n"},
+        {"a second root", "<IED name=\"A\" desc=\"&#x110000;\"/>\n", "</SCL>\n<SCL/>\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        WriteBytes(dir / "f.scd", head + padding + c.reference + padding + c.tail);
+        std::string first;
+        for (const std::size_t threads : {1, 4}) {
+            SCOPED_TRACE(threads);
+            CSCLService service;
+            service.SetXmlFileName((dir / "f.scd").string());
+            service.SetStreamedElement("IED");
+            service.SetThreads(threads);
+            service.SetUnusedTypesLeftOut(true);
+            service.SetChildReader(
+                "DataTypeTemplates",
+                [](scl::CXmlReader& reader, const std::vector<std::string>*) { return reader.Finish(); });
+            ASSERT_EQ(service.LoadFromXmlFile(), 0);
+            EXPECT_TRUE(service.IsRefusedContent());
+            EXPECT_FALSE(service.IsOutOfMemory());
+            EXPECT_FALSE(service.IsChildRead("DataTypeTemplates"));
+            EXPECT_FALSE(service.GetRoot());
+            EXPECT_EQ(service.GetStreamedCount(), 0);
+            const std::string& error = service.GetErrorText();
+            EXPECT_NE(error.find("不是XML允许的字符"), std::string::npos) << error;
+            if (first.empty())
+                first = error;
+            EXPECT_EQ(error, first);
+        }
+    }
+}
+
 // The UTF-8 check, and the GB18030 decoder that both checks and converts the texts of GBK-family
 // files: the first invalid byte of each, and the text the decoder makes.
 TEST(SclService, Utf8AndGbkByteChecks) {
