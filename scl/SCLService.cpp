@@ -340,16 +340,16 @@ struct CSCLService::Impl {
 
 bool CSCLService::Impl::CheckEncoding(const char* d, std::size_t n) {
     const std::string_view bytes(d, n);
+    // A big file is checked on several threads, a run of some MB each.
+    constexpr std::size_t kRunBytes = 8u << 20;
+    const std::size_t runs =
+        std::clamp<std::size_t>(n / kRunBytes, 1, threads ? threads : CSCLService::WorkThreads());
     if (info.gbk) {
-        if (const std::size_t bad = platform::DecodeGb18030(bytes, nullptr); bad != std::string_view::npos) {
+        if (const std::size_t bad = FirstInvalidGb18030InRuns(bytes, runs); bad != std::string_view::npos) {
             refused = true;
             return ParseError(static_cast<std::ptrdiff_t>(bad), "文字不是有效的GBK编码") != 0;
         }
     } else {
-        // A big file is checked on several threads, a run of some MB each.
-        constexpr std::size_t kRunBytes = 8u << 20;
-        const std::size_t runs =
-            std::clamp<std::size_t>(n / kRunBytes, 1, threads ? threads : CSCLService::WorkThreads());
         if (const std::size_t bad = FirstInvalidUtf8InRuns(bytes, runs); bad != std::string_view::npos) {
             if (platform::DecodeGb18030(bytes, nullptr) != std::string_view::npos || MostlyUtf8(bytes)) {
                 refused = true;
@@ -877,6 +877,48 @@ bool CSCLService::Impl::Load() {
     }
     root = top.internal_object();
     return true;
+}
+
+// Runs that hold only whole characters end where a character ends, so the decoder of the whole
+// text starts a character where the run after the last of them starts: the first run with a fault
+// is decoded again from its start to the end of the text, which gives the offset the check of the
+// whole text gives. Each run but the first starts at a "<", never a byte of a longer GB18030
+// sequence, so that a run does not start inside a character (and the run before end cut short).
+std::size_t FirstInvalidGb18030InRuns(std::string_view text, std::size_t runs) {
+    std::vector<std::size_t> starts{0};
+    for (std::size_t k = 1; k < runs; ++k) {
+        const std::size_t from = std::max(starts.back() + 1, text.size() / runs * k);
+        if (from >= text.size())
+            break;
+        const void* lt = std::memchr(text.data() + from, '<', text.size() - from);
+        if (!lt)
+            break;
+        starts.push_back(static_cast<std::size_t>(static_cast<const char*>(lt) - text.data()));
+    }
+    starts.push_back(text.size());
+    const std::size_t count = starts.size() - 1;
+    std::vector<std::size_t> bad(count, std::string_view::npos);
+    const auto check = [&](std::size_t k) {
+        bad[k] = platform::DecodeGb18030(text.substr(starts[k], starts[k + 1] - starts[k]), nullptr);
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (std::size_t k = 1; k < count; ++k)
+            pool.emplace_back(check, k);
+    } catch (const std::system_error&) {
+        // Fewer threads to be had: the runs without one are checked here.
+    }
+    check(0);
+    for (std::size_t k = pool.size() + 1; k < count; ++k)
+        check(k);
+    for (std::thread& t : pool)
+        t.join();
+    for (std::size_t k = 0; k < count; ++k)
+        if (bad[k] != std::string_view::npos) {
+            const std::size_t again = platform::DecodeGb18030(text.substr(starts[k]), nullptr);
+            return again == std::string_view::npos ? again : starts[k] + again;
+        }
+    return std::string_view::npos;
 }
 
 CSCLService::CSCLService() : impl_(std::make_unique<Impl>()) {}

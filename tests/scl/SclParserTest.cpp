@@ -845,6 +845,40 @@ TEST(SclService, Utf8AndGbkByteChecks) {
     EXPECT_EQ(platform::FromGb18030(platform::ToGbk("主变保护，开入1")), "主变保护，开入1");
 }
 
+// A GBK-family file's bytes are checked in runs on several threads: whatever the runs, the first
+// invalid byte is the one the check of the whole text finds, a fault next to where a run starts
+// (a lead byte or a cut four-byte form before its "<") and one of several faults in other runs
+// included.
+TEST(SclService, Gb18030CheckInRunsFindsTheFirstFaultOfTheWholeText) {
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "<DAI name=\"" + std::to_string(i) + "\">" + platform::ToGbk("主变开入") +
+                "\x95\x32\x82\x36</DAI>\n";
+    const std::string faults[] = {"\xFF", "\x81", "\x81\x20", "\x95\x32\x82", "\x81\x30", "\xA1"};
+    std::vector<std::size_t> tags;
+    for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1))
+        tags.push_back(at);
+    for (std::size_t runs = 1; runs <= 9; ++runs) {
+        SCOPED_TRACE(runs);
+        EXPECT_EQ(scl::FirstInvalidGb18030InRuns(text, runs), std::string_view::npos);
+        for (const std::string& fault : faults) {
+            for (std::size_t t = 0; t < tags.size(); t += 3) {
+                for (const std::size_t at : {tags[t], tags[t] + 1}) {
+                    std::string bad = text;
+                    bad.insert(at, fault);
+                    SCOPED_TRACE(testing::PrintToString(bad.substr(at > 4 ? at - 4 : 0, 12)));
+                    EXPECT_EQ(scl::FirstInvalidGb18030InRuns(bad, runs),
+                              platform::DecodeGb18030(bad, nullptr));
+                    // A second fault further on, in a later run.
+                    bad.insert(bad.size() - bad.size() / 5, "\xFF");
+                    EXPECT_EQ(scl::FirstInvalidGb18030InRuns(bad, runs),
+                              platform::DecodeGb18030(bad, nullptr));
+                }
+            }
+        }
+    }
+}
+
 // The index of an instance's children finds, of several children of one kind and name, the first
 // in the file (the one a scan would find), with or without regard to case, asked once or again.
 TEST(SclService, ChildIndexFindsTheFirstOfSameNamedChildren) {
