@@ -145,7 +145,7 @@ struct CSCLService::Impl {
     ~Impl() { Unmap(); }
 
     void Unmap() {
-        JoinReferenceCheck();
+        JoinBytesCheck();
         if (map)
             munmap(const_cast<char*>(map), mapSize);
         map = nullptr;
@@ -306,6 +306,8 @@ struct CSCLService::Impl {
     // The first part of CheckBytes: the bytes valid in the declared encoding (info.gbk set for GBK
     // bytes in a file declared UTF-8). False with error set.
     bool CheckEncoding(const char* d, std::size_t n);
+    // The runs the bytes of a file of n bytes are checked in.
+    std::size_t CheckRuns(std::size_t n) const;
     // A fault of the file's bytes found before they are parsed: its file offset and what it is.
     struct BytesFault {
         std::size_t at = std::string_view::npos;
@@ -315,6 +317,8 @@ struct CSCLService::Impl {
     // character XML does not allow, or to an entity of the internal document type). Reads nothing
     // but the bytes, so that it may run on a thread of its own.
     static BytesFault ReferenceFault(const char* d, std::size_t n);
+    // The first byte of a GBK-family file that is no GB18030, checked in runs.
+    static BytesFault GbkFault(const char* d, std::size_t n, std::size_t runs);
     // Refuses the file for a fault of its bytes (error set, false); true when there is none.
     bool RefuseBytes(const BytesFault& fault) {
         if (fault.at == std::string_view::npos)
@@ -323,41 +327,44 @@ struct CSCLService::Impl {
         return ParseError(static_cast<std::ptrdiff_t>(fault.at), fault.what.c_str()) != 0;
     }
 
-    // The references of a big mapped file are checked on a thread of their own while the file is
-    // cut and its children read (started by MapFile); the check comes first in the file's order,
-    // so its fault is the file's whatever the later steps found (LoadSectioned). Joined before the
-    // map goes.
-    static constexpr std::size_t kReferencesApartBytes = std::size_t{1} << 20;
-    std::thread referenceCheck;
-    BytesFault referenceFault;
-    void JoinReferenceCheck() {
-        if (referenceCheck.joinable())
-            referenceCheck.join();
+    // The checks of a big mapped file's bytes that decide nothing but whether it is refused (its
+    // references, and the bytes of a file that declares a GBK-family encoding) run on a thread of
+    // their own while the file is cut and its children read (started by MapFile); they come first
+    // in the file's order, so their fault is the file's whatever the later steps found
+    // (LoadSectioned). Joined before the map goes.
+    static constexpr std::size_t kCheckApartBytes = std::size_t{1} << 20;
+    std::thread bytesCheck;
+    BytesFault bytesFault;
+    void JoinBytesCheck() {
+        if (bytesCheck.joinable())
+            bytesCheck.join();
     }
     // The steps of a sectioned load after MapFile (LoadSectioned's result).
     int CutAndParse();
 };
 
-bool CSCLService::Impl::CheckEncoding(const char* d, std::size_t n) {
-    const std::string_view bytes(d, n);
+std::size_t CSCLService::Impl::CheckRuns(std::size_t n) const {
     // A big file is checked on several threads, a run of some MB each.
     constexpr std::size_t kRunBytes = 8u << 20;
-    const std::size_t runs =
-        std::clamp<std::size_t>(n / kRunBytes, 1, threads ? threads : CSCLService::WorkThreads());
-    if (info.gbk) {
-        if (const std::size_t bad = FirstInvalidGb18030InRuns(bytes, runs); bad != std::string_view::npos) {
-            refused = true;
-            return ParseError(static_cast<std::ptrdiff_t>(bad), "文字不是有效的GBK编码") != 0;
-        }
-    } else {
-        if (const std::size_t bad = FirstInvalidUtf8InRuns(bytes, runs); bad != std::string_view::npos) {
-            if (platform::DecodeGb18030(bytes, nullptr) != std::string_view::npos || MostlyUtf8(bytes)) {
-                refused = true;
-                return ParseError(static_cast<std::ptrdiff_t>(bad),
-                                  "文字不是有效的UTF-8编码，也不是GBK编码") != 0;
-            }
-            info.gbk = true;
-        }
+    return std::clamp<std::size_t>(n / kRunBytes, 1, threads ? threads : CSCLService::WorkThreads());
+}
+
+CSCLService::Impl::BytesFault CSCLService::Impl::GbkFault(const char* d, std::size_t n, std::size_t runs) {
+    if (const std::size_t bad = FirstInvalidGb18030InRuns(std::string_view(d, n), runs);
+        bad != std::string_view::npos)
+        return {bad, "文字不是有效的GBK编码"};
+    return {};
+}
+
+bool CSCLService::Impl::CheckEncoding(const char* d, std::size_t n) {
+    const std::string_view bytes(d, n);
+    const std::size_t runs = CheckRuns(n);
+    if (info.gbk)
+        return RefuseBytes(GbkFault(d, n, runs));
+    if (const std::size_t bad = FirstInvalidUtf8InRuns(bytes, runs); bad != std::string_view::npos) {
+        if (FirstInvalidGb18030InRuns(bytes, runs) != std::string_view::npos || MostlyUtf8(bytes))
+            return RefuseBytes({bad, "文字不是有效的UTF-8编码，也不是GBK编码"});
+        info.gbk = true;
     }
     return true;
 }
@@ -412,20 +419,20 @@ int CSCLService::Impl::LoadSectioned(std::size_t size) {
         loaded = CutAndParse();
     } catch (...) {
         // A fault the references' check found comes before whatever stopped the later steps.
-        JoinReferenceCheck();
-        if (referenceFault.at == std::string_view::npos)
+        JoinBytesCheck();
+        if (bytesFault.at == std::string_view::npos)
             throw;
     }
-    JoinReferenceCheck();
-    if (referenceFault.at != std::string_view::npos) {
+    JoinBytesCheck();
+    if (bytesFault.at != std::string_view::npos) {
         // Refused for its bytes, as if the cut had never begun: nothing it read is kept, and the
         // file is not loaded again without leaving anything out.
         doc.reset();
         root = nullptr;
         typesLeftOut = childrenLeftOut = false;
         outOfMemory = unread = false;
-        const BytesFault fault = std::move(referenceFault);
-        referenceFault = {};
+        const BytesFault fault = std::move(bytesFault);
+        bytesFault = {};
         return RefuseBytes(fault) ? 1 : 0;
     }
     return loaded;
@@ -497,17 +504,25 @@ int CSCLService::Impl::MapFile(std::size_t size) {
         Unmap();
         return -1;
     }
-    if (!CheckEncoding(d, n))
+    bytesFault = {};
+    if (n < kCheckApartBytes || (threads ? threads : CSCLService::WorkThreads()) == 1)
+        return CheckBytes(d, n) ? 1 : 0;
+    // The bytes of a file declared UTF-8 decide how it is read (as GBK when they are GBK): checked
+    // before it is cut.
+    const bool gbk = info.gbk;
+    if (!gbk && !CheckEncoding(d, n))
         return 0;
-    referenceFault = {};
-    if (n >= kReferencesApartBytes && (threads ? threads : CSCLService::WorkThreads()) > 1) {
-        try {
-            referenceCheck = std::thread([this, d, n] { referenceFault = ReferenceFault(d, n); });
-            return 1;
-        } catch (const std::system_error&) {
-            // No thread to be had: checked here.
-        }
+    try {
+        bytesCheck = std::thread([this, d, n, gbk, runs = CheckRuns(n)] {
+            BytesFault fault = gbk ? GbkFault(d, n, runs) : BytesFault();
+            bytesFault = fault.at != std::string_view::npos ? std::move(fault) : ReferenceFault(d, n);
+        });
+        return 1;
+    } catch (const std::system_error&) {
+        // No thread to be had: checked here.
     }
+    if (gbk && !CheckEncoding(d, n))
+        return 0;
     return RefuseBytes(ReferenceFault(d, n)) ? 1 : 0;
 }
 
@@ -752,7 +767,7 @@ int CSCLService::Impl::ParseSkeleton(std::string skeleton) {
         doc.load_buffer_inplace_own(buffer, skeletonSize, ParseFlags(info), pugi::encoding_auto);
     // The cut file is not needed any more: the elements left out are read from the file again
     // when parsed (the file stays in the page cache).
-    JoinReferenceCheck();
+    JoinBytesCheck();
     munmap(const_cast<char*>(map), mapSize);
     map = nullptr;
     mapSize = 0;

@@ -754,31 +754,46 @@ TEST(SclService, TextNotValidInItsEncodingOrUnexpandedEntitiesRefuseTheFile) {
     EXPECT_NE(entity.service.GetErrorText().find("&zh;"), std::string::npos) << entity.service.GetErrorText();
 }
 
-// A big file's references are checked while it is cut and its children read: a refused reference
-// is still the file's fault when what follows it in the file is broken too (a later fault of the
-// cut, of the skeleton or of a child read from its bytes), the same message on one thread as on
-// several, and no child read while the file was cut counts as read.
-TEST(SclService, ABigFilesRefusedReferenceComesBeforeItsLaterFaults) {
+// A big file's references, and the bytes of one that declares GBK, are checked while it is cut and
+// its children read: a refused reference or byte is still the file's fault when what follows it in
+// the file is broken too (a later fault of the cut, of the skeleton or of a child read from its
+// bytes), a bad byte before a refused reference wherever they stand, the same message on one
+// thread as on several, and no child read while the file was cut counts as read.
+TEST(SclService, ABigFilesRefusedBytesComeBeforeTheirLaterFaults) {
     std::string padding;
     for (int i = 0; padding.size() < (std::size_t{3} << 19); ++i)
         padding += "<IED name=\"P" + std::to_string(i) + "\"><Private>padding</Private></IED>\n";
-    const std::string head = "<?xml version=\"1.0\"?>\n<SCL>\n<Header id=\"h\"/>\n";
+    const std::string utf8 = "<?xml version=\"1.0\"?>\n<SCL>\n<Header id=\"h\"/>\n";
+    const std::string gbk = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<SCL>\n<Header id=\"h\"/>\n";
+    const char* reference = "不是XML允许的字符";
+    const char* notGbk = "文字不是有效的GBK编码";
     const struct {
         const char* what;
-        std::string reference, tail;
+        std::string head, fault, tail;
+        const char* message;
     } cases[] = {
-        {"nothing else", "<IED name=\"A\" desc=\"a&#0;b\"/>\n", "<DataTypeTemplates/>\n</SCL>\n"},
-        {"the root not closed", "<IED name=\"A\" desc=\"a&#0;b\"/>\n", "<DataTypeTemplates/>\n"},
-        {"a mismatched end tag", "<Communication desc=\"&#xFFFF;\"/>\n",
-         "<DataTypeTemplates></Wrong>\n</SCL>\n"},
-        {"a broken child read from its bytes", "<IED name=\"A\" desc=\"&#xD800;\"/>\n",
-         "<DataTypeTemplates><LNodeType id=\"T\" a=\"1\" a=\"2\"/></DataTypeTemplates>\n</SCL>\n"},
-        {"a second root", "<IED name=\"A\" desc=\"&#x110000;\"/>\n", "</SCL>\n<SCL/>\n"},
+        {"nothing else", utf8, "<IED name=\"A\" desc=\"a&#0;b\"/>\n", "<DataTypeTemplates/>\n</SCL>\n",
+         reference},
+        {"the root not closed", utf8, "<IED name=\"A\" desc=\"a&#0;b\"/>\n", "<DataTypeTemplates/>\n",
+         reference},
+        {"a mismatched end tag", utf8, "<Communication desc=\"&#xFFFF;\"/>\n",
+         "<DataTypeTemplates></Wrong>\n</SCL>\n", reference},
+        {"a broken child read from its bytes", utf8, "<IED name=\"A\" desc=\"&#xD800;\"/>\n",
+         "<DataTypeTemplates><LNodeType id=\"T\" a=\"1\" a=\"2\"/></DataTypeTemplates>\n</SCL>\n", reference},
+        {"a second root", utf8, "<IED name=\"A\" desc=\"&#x110000;\"/>\n", "</SCL>\n<SCL/>\n", reference},
+        {"GBK, nothing else", gbk, "<IED name=\"A\" desc=\"\x81\x20\"/>\n", "<DataTypeTemplates/>\n</SCL>\n",
+         notGbk},
+        {"GBK, a mismatched end tag", gbk, "<IED name=\"A\" desc=\"\xFF\"/>\n",
+         "<DataTypeTemplates></Wrong>\n</SCL>\n", notGbk},
+        {"GBK, a refused reference after the bad byte", gbk, "<IED name=\"A\" desc=\"\x81\"/>\n",
+         "<IED name=\"B\" desc=\"&#0;\"/>\n</SCL>\n", notGbk},
+        {"GBK, a refused reference before the bad byte", gbk, "<IED name=\"A\" desc=\"&#0;\"/>\n",
+         "<IED name=\"B\" desc=\"\x81\"/>\n</SCL>\n", notGbk},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        WriteBytes(dir / "f.scd", head + padding + c.reference + padding + c.tail);
+        WriteBytes(dir / "f.scd", c.head + padding + c.fault + padding + c.tail);
         std::string first;
         for (const std::size_t threads : {1, 4}) {
             SCOPED_TRACE(threads);
@@ -797,7 +812,7 @@ TEST(SclService, ABigFilesRefusedReferenceComesBeforeItsLaterFaults) {
             EXPECT_FALSE(service.GetRoot());
             EXPECT_EQ(service.GetStreamedCount(), 0);
             const std::string& error = service.GetErrorText();
-            EXPECT_NE(error.find("不是XML允许的字符"), std::string::npos) << error;
+            EXPECT_NE(error.find(c.message), std::string::npos) << error;
             if (first.empty())
                 first = error;
             EXPECT_EQ(error, first);
