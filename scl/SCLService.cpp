@@ -26,7 +26,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -66,6 +68,37 @@ private:
     const scl::CKeepRule& reader_;
     const scl::CUnusedTypes& unused_;
 };
+
+// Calls work(k) for k in [0, count): all but the first on threads of their own, the first on the
+// calling thread (and any a thread could not be had for); returns once every call has returned.
+// What a call throws is thrown here once all have returned (that of the first k that threw).
+void WorkApart(std::size_t count, const std::function<void(std::size_t)>& work) {
+    std::vector<std::exception_ptr> thrown(count);
+    const auto run = [&work, &thrown](std::size_t k) {
+        try {
+            work(k);
+        } catch (...) {
+            thrown[k] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(count);
+    try {
+        for (std::size_t k = 1; k < count; ++k)
+            pool.emplace_back(run, k);
+    } catch (...) {
+        // Fewer threads to be had: the rest are worked here.
+    }
+    if (count > 0)
+        run(0);
+    for (std::size_t k = pool.size() + 1; k < count; ++k)
+        run(k);
+    for (std::thread& t : pool)
+        t.join();
+    for (const std::exception_ptr& e : thrown)
+        if (e)
+            std::rethrow_exception(e);
+}
 
 } // namespace
 
@@ -335,6 +368,7 @@ struct CSCLService::Impl {
     static constexpr std::size_t kCheckApartBytes = std::size_t{1} << 20;
     std::thread bytesCheck;
     BytesFault bytesFault;
+    std::exception_ptr bytesCheckFailed; // what the check threw
     void JoinBytesCheck() {
         if (bytesCheck.joinable())
             bytesCheck.join();
@@ -418,12 +452,19 @@ int CSCLService::Impl::LoadSectioned(std::size_t size) {
     try {
         loaded = CutAndParse();
     } catch (...) {
-        // A fault the references' check found comes before whatever stopped the later steps.
+        // What the check of the bytes found (or what stopped it) comes before whatever stopped
+        // the later steps.
         JoinBytesCheck();
-        if (bytesFault.at == std::string_view::npos)
+        if (bytesFault.at == std::string_view::npos && !bytesCheckFailed)
             throw;
     }
     JoinBytesCheck();
+    if (bytesCheckFailed) {
+        // (Out of memory, told as such by the caller.)
+        std::exception_ptr failed;
+        std::swap(failed, bytesCheckFailed);
+        std::rethrow_exception(failed);
+    }
     if (bytesFault.at != std::string_view::npos) {
         // Refused for its bytes, as if the cut had never begun: nothing it read is kept, and the
         // file is not loaded again without leaving anything out.
@@ -514,11 +555,15 @@ int CSCLService::Impl::MapFile(std::size_t size) {
         return 0;
     try {
         bytesCheck = std::thread([this, d, n, gbk, runs = CheckRuns(n)] {
-            BytesFault fault = gbk ? GbkFault(d, n, runs) : BytesFault();
-            bytesFault = fault.at != std::string_view::npos ? std::move(fault) : ReferenceFault(d, n);
+            try {
+                BytesFault fault = gbk ? GbkFault(d, n, runs) : BytesFault();
+                bytesFault = fault.at != std::string_view::npos ? std::move(fault) : ReferenceFault(d, n);
+            } catch (...) {
+                bytesCheckFailed = std::current_exception();
+            }
         });
         return 1;
-    } catch (const std::system_error&) {
+    } catch (...) {
         // No thread to be had: checked here.
     }
     if (gbk && !CheckEncoding(d, n))
@@ -692,17 +737,27 @@ scl::XmlFault CSCLService::Impl::ReadChild(const LeftOutChild& child) {
     using Event = scl::CXmlReader::Event;
     if (!streamedNamesRead) {
         // The names of the streamed elements, as the reader that decodes the child hands them out.
-        streamedNamesRead = streamedNamed = true;
-        streamedNames.reserve(streamed.size());
-        for (const auto& [at, end] : streamed) {
-            scl::CXmlReader tag(std::string_view(map + at, end - at), info.gbk, rootContext);
-            if (tag.Next() != Event::Start) {
-                streamedNamed = false;
-                break;
+        // Those of many elements are read in runs on several threads.
+        constexpr std::size_t kRunNames = 1024;
+        const std::size_t count = streamed.size();
+        const std::size_t runs =
+            std::clamp<std::size_t>(count / kRunNames, 1, threads ? threads : WorkThreads());
+        streamedNamesRead = true;
+        streamedNames.assign(count, std::string());
+        std::vector<char> named(runs, 1);
+        WorkApart(runs, [&](std::size_t k) {
+            for (std::size_t i = count * k / runs; i < count * (k + 1) / runs; ++i) {
+                const auto [at, end] = streamed[i];
+                scl::CXmlReader tag(std::string_view(map + at, end - at), info.gbk, rootContext);
+                if (tag.Next() != Event::Start) {
+                    named[k] = 0;
+                    return;
+                }
+                if (const scl::XmlAttribute* name = tag.Attribute("name"))
+                    streamedNames[i] = tag.Value(*name);
             }
-            const scl::XmlAttribute* name = tag.Attribute("name");
-            streamedNames.push_back(name ? tag.Value(*name) : std::string());
-        }
+        });
+        streamedNamed = std::find(named.begin(), named.end(), 0) == named.end();
     }
     ChildRead& read = childReaders[static_cast<std::size_t>(child.reader)];
     scl::CXmlReader reader(std::string_view(map + child.from, child.to - child.from), info.gbk, rootContext);
@@ -916,18 +971,7 @@ std::size_t FirstInvalidGb18030InRuns(std::string_view text, std::size_t runs) {
     const auto check = [&](std::size_t k) {
         bad[k] = platform::DecodeGb18030(text.substr(starts[k], starts[k + 1] - starts[k]), nullptr);
     };
-    std::vector<std::thread> pool;
-    try {
-        for (std::size_t k = 1; k < count; ++k)
-            pool.emplace_back(check, k);
-    } catch (const std::system_error&) {
-        // Fewer threads to be had: the runs without one are checked here.
-    }
-    check(0);
-    for (std::size_t k = pool.size() + 1; k < count; ++k)
-        check(k);
-    for (std::thread& t : pool)
-        t.join();
+    WorkApart(count, check);
     for (std::size_t k = 0; k < count; ++k)
         if (bad[k] != std::string_view::npos) {
             const std::size_t again = platform::DecodeGb18030(text.substr(starts[k]), nullptr);

@@ -820,6 +820,51 @@ TEST(SclService, ABigFilesRefusedBytesComeBeforeTheirLaterFaults) {
     }
 }
 
+// A child reader is handed the names of the streamed elements in file order, read on several
+// threads for many elements: the same on one thread as on several, a GBK name decoded, and none at
+// all when the start tag of any of them cannot be read.
+TEST(SclService, ChildReadersGetTheStreamedNamesInFileOrder) {
+    const std::string zh = platform::ToGbk("主变");
+    for (const bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "a start tag that cannot be read" : "every name read");
+        std::string bytes = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<SCL>\n<Communication/>\n";
+        std::vector<std::string> expected;
+        constexpr int kIeds = 5000;
+        for (int i = 0; i < kIeds; ++i) {
+            const std::string name = i % 7 == 3 ? zh + std::to_string(i) : "I" + std::to_string(i);
+            expected.push_back(platform::FromGb18030(name));
+            bytes += broken && i == kIeds - 2 ? "<IED name=\"" + name + "\" name=\"x\"/>\n"
+                                              : "<IED name=\"" + name + "\"/>\n";
+        }
+        bytes += "</SCL>\n";
+        TempDir dir;
+        WriteBytes(dir / "f.scd", bytes);
+        for (const std::size_t threads : {1, 4}) {
+            SCOPED_TRACE(threads);
+            CSCLService service;
+            service.SetXmlFileName((dir / "f.scd").string());
+            service.SetStreamedElement("IED");
+            service.SetThreads(threads);
+            bool told = false;
+            std::vector<std::string> names;
+            service.SetChildReader("Communication",
+                                   [&](scl::CXmlReader& reader, const std::vector<std::string>* streamed) {
+                                       told = streamed != nullptr;
+                                       if (streamed)
+                                           names = *streamed;
+                                       return reader.Finish();
+                                   });
+            ASSERT_EQ(service.LoadFromXmlFile(), 1) << service.GetErrorText();
+            ASSERT_EQ(service.GetStreamedCount(), kIeds);
+            EXPECT_TRUE(service.IsChildRead("Communication"));
+            EXPECT_EQ(told, !broken);
+            if (!broken) {
+                EXPECT_EQ(names, expected);
+            }
+        }
+    }
+}
+
 // The UTF-8 check, and the GB18030 decoder that both checks and converts the texts of GBK-family
 // files: the first invalid byte of each, and the text the decoder makes.
 TEST(SclService, Utf8AndGbkByteChecks) {
