@@ -306,7 +306,8 @@ struct CSCLService::Impl {
     bool ReadPiece(int index, std::string& buffer, std::string& why) const;
 
     bool Load();
-    // 1 loaded, 0 failed (error set), -1 the file must be loaded whole.
+    // 1 loaded, 0 failed (error set), -1 the file must be loaded whole, kLoadAgainEncodingFirst
+    // the file must be loaded again with its bytes judged before it is cut.
     int LoadSectioned(std::size_t size);
     // Sets the error of a file that is there but could not be opened or read (what, with the
     // system's reason) and returns 0.
@@ -369,6 +370,11 @@ struct CSCLService::Impl {
     std::thread bytesCheck;
     BytesFault bytesFault;
     std::exception_ptr bytesCheckFailed; // what the check threw
+    bool notUtf8 = false;                // the bytes of a file cut as UTF-8 are not
+    // The bytes of a file declared UTF-8 are judged before it is cut (and decide whether it is
+    // read as GBK), for the load again of a file whose bytes the check beside the cut found no UTF-8.
+    bool encodingFirst = false;
+    static constexpr int kLoadAgainEncodingFirst = -2;
     void JoinBytesCheck() {
         if (bytesCheck.joinable())
             bytesCheck.join();
@@ -455,7 +461,7 @@ int CSCLService::Impl::LoadSectioned(std::size_t size) {
         // What the check of the bytes found (or what stopped it) comes before whatever stopped
         // the later steps.
         JoinBytesCheck();
-        if (bytesFault.at == std::string_view::npos && !bytesCheckFailed)
+        if (bytesFault.at == std::string_view::npos && !bytesCheckFailed && !notUtf8)
             throw;
     }
     JoinBytesCheck();
@@ -464,6 +470,11 @@ int CSCLService::Impl::LoadSectioned(std::size_t size) {
         std::exception_ptr failed;
         std::swap(failed, bytesCheckFailed);
         std::rethrow_exception(failed);
+    }
+    if (notUtf8) {
+        // Nothing the cut found counts: the bytes decide how the file is read first.
+        notUtf8 = false;
+        return kLoadAgainEncodingFirst;
     }
     if (bytesFault.at != std::string_view::npos) {
         // Refused for its bytes, as if the cut had never begun: nothing it read is kept, and the
@@ -546,17 +557,26 @@ int CSCLService::Impl::MapFile(std::size_t size) {
         return -1;
     }
     bytesFault = {};
+    notUtf8 = false;
     if (n < kCheckApartBytes || (threads ? threads : CSCLService::WorkThreads()) == 1)
         return CheckBytes(d, n) ? 1 : 0;
-    // The bytes of a file declared UTF-8 decide how it is read (as GBK when they are GBK): checked
-    // before it is cut.
-    const bool gbk = info.gbk;
-    if (!gbk && !CheckEncoding(d, n))
+    // A file declared UTF-8 is cut as UTF-8 while its bytes are checked; should they be no UTF-8,
+    // it is loaded again with them judged first (they decide whether it is read as GBK).
+    const bool declaredGbk = info.gbk;
+    const bool encodingChecked = !declaredGbk && encodingFirst;
+    if (encodingChecked && !CheckEncoding(d, n))
         return 0;
     try {
-        bytesCheck = std::thread([this, d, n, gbk, runs = CheckRuns(n)] {
+        bytesCheck = std::thread([this, d, n, declaredGbk, encodingChecked, runs = CheckRuns(n)] {
             try {
-                BytesFault fault = gbk ? GbkFault(d, n, runs) : BytesFault();
+                BytesFault fault;
+                if (declaredGbk) {
+                    fault = GbkFault(d, n, runs);
+                } else if (!encodingChecked &&
+                           FirstInvalidUtf8InRuns(std::string_view(d, n), runs) != std::string_view::npos) {
+                    notUtf8 = true;
+                    return;
+                }
                 bytesFault = fault.at != std::string_view::npos ? std::move(fault) : ReferenceFault(d, n);
             } catch (...) {
                 bytesCheckFailed = std::current_exception();
@@ -566,9 +586,9 @@ int CSCLService::Impl::MapFile(std::size_t size) {
     } catch (...) {
         // No thread to be had: checked here.
     }
-    if (gbk && !CheckEncoding(d, n))
-        return 0;
-    return RefuseBytes(ReferenceFault(d, n)) ? 1 : 0;
+    if (encodingChecked)
+        return RefuseBytes(ReferenceFault(d, n)) ? 1 : 0;
+    return CheckBytes(d, n) ? 1 : 0;
 }
 
 bool CSCLService::Impl::FollowRootChildren(std::size_t rootTagEnd, std::string& skeleton, std::size_t& tail) {
@@ -866,7 +886,15 @@ bool CSCLService::Impl::Load() {
         if (headSize < 0)
             return Unread("文件(%s)读取错误", h.Error()) != 0;
         info.gbk = IsGbkFamily(DeclaredEncoding(head, static_cast<std::size_t>(headSize)));
+        encodingFirst = false;
         int sectioned = LoadSectioned(size);
+        if (sectioned == kLoadAgainEncodingFirst) {
+            const bool gbk = info.gbk;
+            Reset();
+            info.gbk = gbk;
+            encodingFirst = true;
+            sectioned = LoadSectioned(size);
+        }
         if (sectioned == 0 && (typesLeftOut || childrenLeftOut)) {
             // Parsed again with everything, for the parser's own verdict on the file as it stands
             // (its error, line and column).

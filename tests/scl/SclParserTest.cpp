@@ -820,6 +820,66 @@ TEST(SclService, ABigFilesRefusedBytesComeBeforeTheirLaterFaults) {
     }
 }
 
+// A big file declared UTF-8 (or declaring nothing) is cut while its bytes are checked: when they are
+// GBK it is still read as GBK, when they are neither it is refused, and a later fault of its markup
+// comes after that verdict, the same on one thread as on several.
+TEST(SclService, ABigFileWhoseBytesAreNoUtf8IsJudgedBeforeItIsCut) {
+    const std::string zh = platform::ToGbk("主变");
+    std::string padding;
+    for (int i = 0; padding.size() < (std::size_t{3} << 19); ++i)
+        padding += "<IED name=\"P" + std::to_string(i) + "\"><Private>padding</Private></IED>\n";
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SCL>\n<Communication/>\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        int loaded;
+        bool gbk;
+        const char* message;
+    } cases[] = {
+        {"UTF-8", head + padding + "<IED name=\"主变\"/>\n" + padding + "</SCL>\n", 1, false, ""},
+        {"GBK", head + padding + "<IED name=\"" + zh + "\"/>\n" + padding + "</SCL>\n", 1, true, ""},
+        {"GBK, a mismatched end tag",
+         head + padding + "<IED name=\"" + zh + "\"/>\n" + padding + "</Wrong>\n", 0, true,
+         "Start-end tags mismatch"},
+        {"GBK, a refused reference",
+         head + padding + "<IED name=\"" + zh + "&#0;\"/>\n" + padding + "</SCL>\n", 0, true,
+         "不是XML允许的字符"},
+        {"neither", head + padding + "<IED name=\"\xFF\"/>\n" + padding + "</Wrong>\n", 0, false,
+         "文字不是有效的UTF-8编码，也不是GBK编码"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        WriteBytes(dir / "f.scd", c.bytes);
+        std::string first;
+        for (const std::size_t threads : {1, 4}) {
+            SCOPED_TRACE(threads);
+            CSCLService service;
+            service.SetXmlFileName((dir / "f.scd").string());
+            service.SetStreamedElement("IED");
+            service.SetThreads(threads);
+            std::vector<std::string> names;
+            service.SetChildReader(
+                "Communication", [&names](scl::CXmlReader& reader, const std::vector<std::string>* streamed) {
+                    names = streamed ? *streamed : std::vector<std::string>();
+                    return reader.Finish();
+                });
+            ASSERT_EQ(service.LoadFromXmlFile(), c.loaded) << service.GetErrorText();
+            const std::string& error = service.GetErrorText();
+            if (first.empty())
+                first = error;
+            EXPECT_EQ(error, first);
+            if (!c.loaded) {
+                EXPECT_NE(error.find(c.message), std::string::npos) << error;
+                continue;
+            }
+            EXPECT_EQ(service.IsGbk(), c.gbk);
+            EXPECT_TRUE(service.IsChildRead("Communication"));
+            EXPECT_NE(std::find(names.begin(), names.end(), "主变"), names.end());
+        }
+    }
+}
+
 // A child reader is handed the names of the streamed elements in file order, read on several
 // threads for many elements: the same on one thread as on several, a GBK name decoded, and none at
 // all when the start tag of any of them cannot be read.
