@@ -557,6 +557,7 @@ int CSCLService::Impl::MapFile(std::size_t size) {
         return -1;
     }
     bytesFault = {};
+    bytesCheckFailed = nullptr;
     notUtf8 = false;
     if (n < kCheckApartBytes || (threads ? threads : CSCLService::WorkThreads()) == 1)
         return CheckBytes(d, n) ? 1 : 0;
@@ -1002,7 +1003,10 @@ std::size_t FirstInvalidGb18030InRuns(std::string_view text, std::size_t runs) {
     WorkApart(count, check);
     for (std::size_t k = 0; k < count; ++k)
         if (bad[k] != std::string_view::npos) {
-            const std::size_t again = platform::DecodeGb18030(text.substr(starts[k]), nullptr);
+            // (The last run was decoded to the end of the text already.)
+            const std::size_t again = starts[k + 1] == text.size()
+                                          ? bad[k]
+                                          : platform::DecodeGb18030(text.substr(starts[k]), nullptr);
             return again == std::string_view::npos ? again : starts[k] + again;
         }
     return std::string_view::npos;
