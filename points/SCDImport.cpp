@@ -9,6 +9,9 @@
 #include <malloc.h>
 #endif
 
+#include <future>
+#include <system_error>
+
 namespace points {
 
 CSCDImport::CSCDImport() = default;
@@ -535,8 +538,6 @@ int CSCDImport::BuildIEDListFromSCD(CConfigDoc& doc) {
     progress_->Show("正在更新装置列表，请稍候……");
     SetProgressPos(5);
     const float step = doc.m_infoModels.empty() ? 0.0f : 95.0f / static_cast<float>(doc.m_infoModels.size());
-    CImportIndex index;
-    index.Build(doc);
     // The models built while the file was read have their devices made and their part of the
     // cache written. Otherwise (the walk kept the points) they are built here, and the cache is
     // written while the models are filed, a piece at a time: a big file's cache is never held
@@ -548,6 +549,18 @@ int CSCDImport::BuildIEDListFromSCD(CConfigDoc& doc) {
     if (!prebuilt || rewrite)
         cache_.Open(doc.m_infoModels.size(), fileBytes_);
     cacheFromModels_ = false;
+    // A cache written whole while the file was read is only to be flushed to the disk and put in
+    // place: done on a thread of its own while the models are merged (the merge does not touch it).
+    std::future<bool> committed;
+    if (prebuilt && !rewrite) {
+        try {
+            committed = std::async(std::launch::async, [this] { return cache_.Commit(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: committed once the models are merged.
+        }
+    }
+    CImportIndex index;
+    index.Build(doc);
     constexpr std::size_t kPiece = 1 << 20;
     platform::CArchive ar;
     for (std::size_t i = 0; i < doc.m_infoModels.size(); ++i) {
@@ -578,8 +591,13 @@ int CSCDImport::BuildIEDListFromSCD(CConfigDoc& doc) {
         SetProgressPos(position_ + step);
     }
     std::vector<Built>().swap(built_);
-    cache_.Write(ar.Bytes());
-    const bool saved = cache_.Commit();
+    bool saved = false;
+    if (committed.valid()) {
+        saved = committed.get();
+    } else {
+        cache_.Write(ar.Bytes());
+        saved = cache_.Commit();
+    }
     SetProgressPos(100);
     progress_->Hide();
     progress_->SetWaitCursor(false);

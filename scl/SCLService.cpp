@@ -26,7 +26,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -66,6 +68,37 @@ private:
     const scl::CKeepRule& reader_;
     const scl::CUnusedTypes& unused_;
 };
+
+// Calls work(k) for k in [0, count): all but the first on threads of their own, the first on the
+// calling thread (and any a thread could not be had for); returns once every call has returned.
+// What a call throws is thrown here once all have returned (that of the first k that threw).
+void WorkApart(std::size_t count, const std::function<void(std::size_t)>& work) {
+    std::vector<std::exception_ptr> thrown(count);
+    const auto run = [&work, &thrown](std::size_t k) {
+        try {
+            work(k);
+        } catch (...) {
+            thrown[k] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(count);
+    try {
+        for (std::size_t k = 1; k < count; ++k)
+            pool.emplace_back(run, k);
+    } catch (...) {
+        // Fewer threads to be had: the rest are worked here.
+    }
+    if (count > 0)
+        run(0);
+    for (std::size_t k = pool.size() + 1; k < count; ++k)
+        run(k);
+    for (std::thread& t : pool)
+        t.join();
+    for (const std::exception_ptr& e : thrown)
+        if (e)
+            std::rethrow_exception(e);
+}
 
 } // namespace
 
@@ -145,6 +178,7 @@ struct CSCLService::Impl {
     ~Impl() { Unmap(); }
 
     void Unmap() {
+        JoinBytesCheck();
         if (map)
             munmap(const_cast<char*>(map), mapSize);
         map = nullptr;
@@ -272,7 +306,8 @@ struct CSCLService::Impl {
     bool ReadPiece(int index, std::string& buffer, std::string& why) const;
 
     bool Load();
-    // 1 loaded, 0 failed (error set), -1 the file must be loaded whole.
+    // 1 loaded, 0 failed (error set), -1 the file must be loaded whole, kLoadAgainEncodingFirst
+    // the file must be loaded again with its bytes judged before it is cut.
     int LoadSectioned(std::size_t size);
     // Sets the error of a file that is there but could not be opened or read (what, with the
     // system's reason) and returns 0.
@@ -299,53 +334,99 @@ struct CSCLService::Impl {
     // encoding (a file declared UTF-8, or declaring none, whose bytes are GBK is read as GBK) and
     // references to entities of the internal document type, which the parser does not expand, are
     // refused with the line. False with error set.
-    bool CheckBytes(const char* d, std::size_t n);
+    bool CheckBytes(const char* d, std::size_t n) {
+        return CheckEncoding(d, n) && RefuseBytes(ReferenceFault(d, n));
+    }
+    // The first part of CheckBytes: the bytes valid in the declared encoding (info.gbk set for GBK
+    // bytes in a file declared UTF-8). False with error set.
+    bool CheckEncoding(const char* d, std::size_t n);
+    // The runs the bytes of a file of n bytes are checked in.
+    std::size_t CheckRuns(std::size_t n) const;
+    // A fault of the file's bytes found before they are parsed: its file offset and what it is.
+    struct BytesFault {
+        std::size_t at = std::string_view::npos;
+        std::string what;
+    };
+    // The second part of CheckBytes: the first reference of the bytes that is refused (to a
+    // character XML does not allow, or to an entity of the internal document type). Reads nothing
+    // but the bytes, so that it may run on a thread of its own.
+    static BytesFault ReferenceFault(const char* d, std::size_t n);
+    // The first byte of a GBK-family file that is no GB18030, checked in runs.
+    static BytesFault GbkFault(const char* d, std::size_t n, std::size_t runs);
+    // Refuses the file for a fault of its bytes (error set, false); true when there is none.
+    bool RefuseBytes(const BytesFault& fault) {
+        if (fault.at == std::string_view::npos)
+            return true;
+        refused = true;
+        return ParseError(static_cast<std::ptrdiff_t>(fault.at), fault.what.c_str()) != 0;
+    }
+
+    // The checks of a big mapped file's bytes that decide nothing but whether it is refused (its
+    // references, and the bytes of a file that declares a GBK-family encoding) run on a thread of
+    // their own while the file is cut and its children read (started by MapFile); they come first
+    // in the file's order, so their fault is the file's whatever the later steps found
+    // (LoadSectioned). Joined before the map goes.
+    static constexpr std::size_t kCheckApartBytes = std::size_t{1} << 20;
+    std::thread bytesCheck;
+    BytesFault bytesFault;
+    std::exception_ptr bytesCheckFailed; // what the check threw
+    bool notUtf8 = false;                // the bytes of a file cut as UTF-8 are not
+    // The bytes of a file declared UTF-8 are judged before it is cut (and decide whether it is
+    // read as GBK), for the load again of a file whose bytes the check beside the cut found no UTF-8.
+    bool encodingFirst = false;
+    static constexpr int kLoadAgainEncodingFirst = -2;
+    void JoinBytesCheck() {
+        if (bytesCheck.joinable())
+            bytesCheck.join();
+    }
+    // The steps of a sectioned load after MapFile (LoadSectioned's result).
+    int CutAndParse();
 };
 
-bool CSCLService::Impl::CheckBytes(const char* d, std::size_t n) {
+std::size_t CSCLService::Impl::CheckRuns(std::size_t n) const {
+    // A big file is checked on several threads, a run of some MB each.
+    constexpr std::size_t kRunBytes = 8u << 20;
+    return std::clamp<std::size_t>(n / kRunBytes, 1, threads ? threads : CSCLService::WorkThreads());
+}
+
+CSCLService::Impl::BytesFault CSCLService::Impl::GbkFault(const char* d, std::size_t n, std::size_t runs) {
+    if (const std::size_t bad = FirstInvalidGb18030InRuns(std::string_view(d, n), runs);
+        bad != std::string_view::npos)
+        return {bad, "文字不是有效的GBK编码"};
+    return {};
+}
+
+bool CSCLService::Impl::CheckEncoding(const char* d, std::size_t n) {
     const std::string_view bytes(d, n);
-    if (info.gbk) {
-        if (const std::size_t bad = platform::DecodeGb18030(bytes, nullptr); bad != std::string_view::npos) {
-            refused = true;
-            return ParseError(static_cast<std::ptrdiff_t>(bad), "文字不是有效的GBK编码") != 0;
-        }
-    } else {
-        // A big file is checked on several threads, a run of some MB each.
-        constexpr std::size_t kRunBytes = 8u << 20;
-        const std::size_t runs =
-            std::clamp<std::size_t>(n / kRunBytes, 1, threads ? threads : CSCLService::WorkThreads());
-        if (const std::size_t bad = FirstInvalidUtf8InRuns(bytes, runs); bad != std::string_view::npos) {
-            if (platform::DecodeGb18030(bytes, nullptr) != std::string_view::npos || MostlyUtf8(bytes)) {
-                refused = true;
-                return ParseError(static_cast<std::ptrdiff_t>(bad),
-                                  "文字不是有效的UTF-8编码，也不是GBK编码") != 0;
-            }
-            info.gbk = true;
-        }
+    const std::size_t runs = CheckRuns(n);
+    if (info.gbk)
+        return RefuseBytes(GbkFault(d, n, runs));
+    if (const std::size_t bad = FirstInvalidUtf8InRuns(bytes, runs); bad != std::string_view::npos) {
+        if (FirstInvalidGb18030InRuns(bytes, runs) != std::string_view::npos || MostlyUtf8(bytes))
+            return RefuseBytes({bad, "文字不是有效的UTF-8编码，也不是GBK编码"});
+        info.gbk = true;
     }
+    return true;
+}
+
+CSCLService::Impl::BytesFault CSCLService::Impl::ReferenceFault(const char* d, std::size_t n) {
     // A reference to a character XML does not allow would put a NUL that cuts a text short, or
     // bytes that are no UTF-8, into the models and the cache.
     std::string reference;
     if (const std::size_t at = FirstForbiddenCharacterReference(d, n, reference);
-        at != std::string_view::npos) {
-        refused = true;
-        const std::string what = "字符引用" + reference + "不是XML允许的字符";
-        return ParseError(static_cast<std::ptrdiff_t>(at), what.c_str()) != 0;
-    }
+        at != std::string_view::npos)
+        return {at, "字符引用" + reference + "不是XML允许的字符"};
     const std::size_t prologEnd = PrologEnd(d, n);
     if (prologEnd == std::string_view::npos || prologEnd >= n)
-        return true; // the parser reports it
+        return {}; // the parser reports it
     const std::vector<std::string> names = DeclaredEntities(d, n, prologEnd);
     if (names.empty())
-        return true;
+        return {};
     std::string name;
     if (const std::size_t at = FirstDeclaredEntityReference(d, n, prologEnd, names, name);
-        at != std::string_view::npos) {
-        refused = true;
-        const std::string what = "引用了文档类型定义中声明的实体&" + name + ";，不能读取这样的文件";
-        return ParseError(static_cast<std::ptrdiff_t>(at), what.c_str()) != 0;
-    }
-    return true;
+        at != std::string_view::npos)
+        return {at, "引用了文档类型定义中声明的实体&" + name + ";，不能读取这样的文件"};
+    return {};
 }
 
 bool CSCLService::Impl::CheckRoot(pugi::xml_node top) {
@@ -373,6 +454,43 @@ int CSCLService::Impl::LoadSectioned(std::size_t size) {
         return -1;
     if (const int mapped = MapFile(size); mapped != 1)
         return mapped;
+    int loaded = 0;
+    try {
+        loaded = CutAndParse();
+    } catch (...) {
+        // What the check of the bytes found (or what stopped it) comes before whatever stopped
+        // the later steps.
+        JoinBytesCheck();
+        if (bytesFault.at == std::string_view::npos && !bytesCheckFailed && !notUtf8)
+            throw;
+    }
+    JoinBytesCheck();
+    if (bytesCheckFailed) {
+        // (Out of memory, told as such by the caller.)
+        std::exception_ptr failed;
+        std::swap(failed, bytesCheckFailed);
+        std::rethrow_exception(failed);
+    }
+    if (notUtf8) {
+        // Nothing the cut found counts: the bytes decide how the file is read first.
+        notUtf8 = false;
+        return kLoadAgainEncodingFirst;
+    }
+    if (bytesFault.at != std::string_view::npos) {
+        // Refused for its bytes, as if the cut had never begun: nothing it read is kept, and the
+        // file is not loaded again without leaving anything out.
+        doc.reset();
+        root = nullptr;
+        typesLeftOut = childrenLeftOut = false;
+        outOfMemory = unread = false;
+        const BytesFault fault = std::move(bytesFault);
+        bytesFault = {};
+        return RefuseBytes(fault) ? 1 : 0;
+    }
+    return loaded;
+}
+
+int CSCLService::Impl::CutAndParse() {
     const char* d = map;
     const std::size_t n = mapSize;
     constexpr std::size_t npos = std::string_view::npos;
@@ -438,9 +556,40 @@ int CSCLService::Impl::MapFile(std::size_t size) {
         Unmap();
         return -1;
     }
-    if (!CheckBytes(d, n))
+    bytesFault = {};
+    bytesCheckFailed = nullptr;
+    notUtf8 = false;
+    if (n < kCheckApartBytes || (threads ? threads : CSCLService::WorkThreads()) == 1)
+        return CheckBytes(d, n) ? 1 : 0;
+    // A file declared UTF-8 is cut as UTF-8 while its bytes are checked; should they be no UTF-8,
+    // it is loaded again with them judged first (they decide whether it is read as GBK).
+    const bool declaredGbk = info.gbk;
+    const bool encodingChecked = !declaredGbk && encodingFirst;
+    if (encodingChecked && !CheckEncoding(d, n))
         return 0;
-    return 1;
+    try {
+        bytesCheck = std::thread([this, d, n, declaredGbk, encodingChecked, runs = CheckRuns(n)] {
+            try {
+                BytesFault fault;
+                if (declaredGbk) {
+                    fault = GbkFault(d, n, runs);
+                } else if (!encodingChecked &&
+                           FirstInvalidUtf8InRuns(std::string_view(d, n), runs) != std::string_view::npos) {
+                    notUtf8 = true;
+                    return;
+                }
+                bytesFault = fault.at != std::string_view::npos ? std::move(fault) : ReferenceFault(d, n);
+            } catch (...) {
+                bytesCheckFailed = std::current_exception();
+            }
+        });
+        return 1;
+    } catch (...) {
+        // No thread to be had: checked here.
+    }
+    if (encodingChecked)
+        return RefuseBytes(ReferenceFault(d, n)) ? 1 : 0;
+    return CheckBytes(d, n) ? 1 : 0;
 }
 
 bool CSCLService::Impl::FollowRootChildren(std::size_t rootTagEnd, std::string& skeleton, std::size_t& tail) {
@@ -609,17 +758,27 @@ scl::XmlFault CSCLService::Impl::ReadChild(const LeftOutChild& child) {
     using Event = scl::CXmlReader::Event;
     if (!streamedNamesRead) {
         // The names of the streamed elements, as the reader that decodes the child hands them out.
-        streamedNamesRead = streamedNamed = true;
-        streamedNames.reserve(streamed.size());
-        for (const auto& [at, end] : streamed) {
-            scl::CXmlReader tag(std::string_view(map + at, end - at), info.gbk, rootContext);
-            if (tag.Next() != Event::Start) {
-                streamedNamed = false;
-                break;
+        // Those of many elements are read in runs on several threads.
+        constexpr std::size_t kRunNames = 1024;
+        const std::size_t count = streamed.size();
+        const std::size_t runs =
+            std::clamp<std::size_t>(count / kRunNames, 1, threads ? threads : WorkThreads());
+        streamedNamesRead = true;
+        streamedNames.assign(count, std::string());
+        std::vector<char> named(runs, 1);
+        WorkApart(runs, [&](std::size_t k) {
+            for (std::size_t i = count * k / runs; i < count * (k + 1) / runs; ++i) {
+                const auto [at, end] = streamed[i];
+                scl::CXmlReader tag(std::string_view(map + at, end - at), info.gbk, rootContext);
+                if (tag.Next() != Event::Start) {
+                    named[k] = 0;
+                    return;
+                }
+                if (const scl::XmlAttribute* name = tag.Attribute("name"))
+                    streamedNames[i] = tag.Value(*name);
             }
-            const scl::XmlAttribute* name = tag.Attribute("name");
-            streamedNames.push_back(name ? tag.Value(*name) : std::string());
-        }
+        });
+        streamedNamed = std::find(named.begin(), named.end(), 0) == named.end();
     }
     ChildRead& read = childReaders[static_cast<std::size_t>(child.reader)];
     scl::CXmlReader reader(std::string_view(map + child.from, child.to - child.from), info.gbk, rootContext);
@@ -684,6 +843,7 @@ int CSCLService::Impl::ParseSkeleton(std::string skeleton) {
         doc.load_buffer_inplace_own(buffer, skeletonSize, ParseFlags(info), pugi::encoding_auto);
     // The cut file is not needed any more: the elements left out are read from the file again
     // when parsed (the file stays in the page cache).
+    JoinBytesCheck();
     munmap(const_cast<char*>(map), mapSize);
     map = nullptr;
     mapSize = 0;
@@ -727,7 +887,15 @@ bool CSCLService::Impl::Load() {
         if (headSize < 0)
             return Unread("文件(%s)读取错误", h.Error()) != 0;
         info.gbk = IsGbkFamily(DeclaredEncoding(head, static_cast<std::size_t>(headSize)));
+        encodingFirst = false;
         int sectioned = LoadSectioned(size);
+        if (sectioned == kLoadAgainEncodingFirst) {
+            const bool gbk = info.gbk;
+            Reset();
+            info.gbk = gbk;
+            encodingFirst = true;
+            sectioned = LoadSectioned(size);
+        }
         if (sectioned == 0 && (typesLeftOut || childrenLeftOut)) {
             // Parsed again with everything, for the parser's own verdict on the file as it stands
             // (its error, line and column).
@@ -808,6 +976,40 @@ bool CSCLService::Impl::Load() {
     }
     root = top.internal_object();
     return true;
+}
+
+// Runs that hold only whole characters end where a character ends, so the decoder of the whole
+// text starts a character where the run after the last of them starts: the first run with a fault
+// is decoded again from its start to the end of the text, which gives the offset the check of the
+// whole text gives. Each run but the first starts at a "<", never a byte of a longer GB18030
+// sequence, so that a run does not start inside a character (and the run before end cut short).
+std::size_t FirstInvalidGb18030InRuns(std::string_view text, std::size_t runs) {
+    std::vector<std::size_t> starts{0};
+    for (std::size_t k = 1; k < runs; ++k) {
+        const std::size_t from = std::max(starts.back() + 1, text.size() / runs * k);
+        if (from >= text.size())
+            break;
+        const void* lt = std::memchr(text.data() + from, '<', text.size() - from);
+        if (!lt)
+            break;
+        starts.push_back(static_cast<std::size_t>(static_cast<const char*>(lt) - text.data()));
+    }
+    starts.push_back(text.size());
+    const std::size_t count = starts.size() - 1;
+    std::vector<std::size_t> bad(count, std::string_view::npos);
+    const auto check = [&](std::size_t k) {
+        bad[k] = platform::DecodeGb18030(text.substr(starts[k], starts[k + 1] - starts[k]), nullptr);
+    };
+    WorkApart(count, check);
+    for (std::size_t k = 0; k < count; ++k)
+        if (bad[k] != std::string_view::npos) {
+            // (The last run was decoded to the end of the text already.)
+            const std::size_t again = starts[k + 1] == text.size()
+                                          ? bad[k]
+                                          : platform::DecodeGb18030(text.substr(starts[k]), nullptr);
+            return again == std::string_view::npos ? again : starts[k] + again;
+        }
+    return std::string_view::npos;
 }
 
 CSCLService::CSCLService() : impl_(std::make_unique<Impl>()) {}

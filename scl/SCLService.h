@@ -189,4 +189,9 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// The first byte of text that is no GB18030 (as platform::DecodeGb18030 finds it), npos when there
+// is none: the text checked in `runs` runs, all but the first on threads of their own (a single
+// run on the calling thread), which a GBK-family file's load uses.
+std::size_t FirstInvalidGb18030InRuns(std::string_view text, std::size_t runs);
+
 } // namespace scl

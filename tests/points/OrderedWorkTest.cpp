@@ -128,7 +128,11 @@ TEST(OrderedWorkTest, OnlyTheAwaitedResultWakesTheTaker) {
     COrderedWork<State, Result> work(
         kItems, kLater + 1, kItems, [] { return std::make_unique<State>(); },
         [&](State&, std::size_t i) {
-            // The first item ends only once the next few have been worked, while it is awaited.
+            // The first item ends only once the next few have been worked and the taker waits for
+            // it (which the pool tells only by its count).
+            if (i == 0)
+                while (work.TakerWakes().takesWaited == 0)
+                    std::this_thread::yield();
             std::unique_lock lock(mutex);
             if (i == 0)
                 changed.wait(lock, [&] { return laterDone >= kLater; });

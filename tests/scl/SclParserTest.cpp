@@ -754,6 +754,177 @@ TEST(SclService, TextNotValidInItsEncodingOrUnexpandedEntitiesRefuseTheFile) {
     EXPECT_NE(entity.service.GetErrorText().find("&zh;"), std::string::npos) << entity.service.GetErrorText();
 }
 
+// A big file's references, and the bytes of one that declares GBK, are checked while it is cut and
+// its children read: a refused reference or byte is still the file's fault when what follows it in
+// the file is broken too (a later fault of the cut, of the skeleton or of a child read from its
+// bytes), a bad byte before a refused reference wherever they stand, the same message on one
+// thread as on several, and no child read while the file was cut counts as read.
+TEST(SclService, ABigFilesRefusedBytesComeBeforeTheirLaterFaults) {
+    std::string padding;
+    for (int i = 0; padding.size() < (std::size_t{3} << 19); ++i)
+        padding += "<IED name=\"P" + std::to_string(i) + "\"><Private>padding</Private></IED>\n";
+    const std::string utf8 = "<?xml version=\"1.0\"?>\n<SCL>\n<Header id=\"h\"/>\n";
+    const std::string gbk = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<SCL>\n<Header id=\"h\"/>\n";
+    const char* reference = "不是XML允许的字符";
+    const char* notGbk = "文字不是有效的GBK编码";
+    const struct {
+        const char* what;
+        std::string head, fault, tail;
+        const char* message;
+    } cases[] = {
+        {"nothing else", utf8, "<IED name=\"A\" desc=\"a&#0;b\"/>\n", "<DataTypeTemplates/>\n</SCL>\n",
+         reference},
+        {"the root not closed", utf8, "<IED name=\"A\" desc=\"a&#0;b\"/>\n", "<DataTypeTemplates/>\n",
+         reference},
+        {"a mismatched end tag", utf8, "<Communication desc=\"&#xFFFF;\"/>\n",
+         "<DataTypeTemplates></Wrong>\n</SCL>\n", reference},
+        {"a broken child read from its bytes", utf8, "<IED name=\"A\" desc=\"&#xD800;\"/>\n",
+         "<DataTypeTemplates><LNodeType id=\"T\" a=\"1\" a=\"2\"/></DataTypeTemplates>\n</SCL>\n", reference},
+        {"a second root", utf8, "<IED name=\"A\" desc=\"&#x110000;\"/>\n", "</SCL>\n<SCL/>\n", reference},
+        {"GBK, nothing else", gbk, "<IED name=\"A\" desc=\"\x81\x20\"/>\n", "<DataTypeTemplates/>\n</SCL>\n",
+         notGbk},
+        {"GBK, a mismatched end tag", gbk, "<IED name=\"A\" desc=\"\xFF\"/>\n",
+         "<DataTypeTemplates></Wrong>\n</SCL>\n", notGbk},
+        {"GBK, a refused reference after the bad byte", gbk, "<IED name=\"A\" desc=\"\x81\"/>\n",
+         "<IED name=\"B\" desc=\"&#0;\"/>\n</SCL>\n", notGbk},
+        {"GBK, a refused reference before the bad byte", gbk, "<IED name=\"A\" desc=\"&#0;\"/>\n",
+         "<IED name=\"B\" desc=\"\x81\"/>\n</SCL>\n", notGbk},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        WriteBytes(dir / "f.scd", c.head + padding + c.fault + padding + c.tail);
+        std::string first;
+        for (const std::size_t threads : {1, 4}) {
+            SCOPED_TRACE(threads);
+            CSCLService service;
+            service.SetXmlFileName((dir / "f.scd").string());
+            service.SetStreamedElement("IED");
+            service.SetThreads(threads);
+            service.SetUnusedTypesLeftOut(true);
+            service.SetChildReader(
+                "DataTypeTemplates",
+                [](scl::CXmlReader& reader, const std::vector<std::string>*) { return reader.Finish(); });
+            ASSERT_EQ(service.LoadFromXmlFile(), 0);
+            EXPECT_TRUE(service.IsRefusedContent());
+            EXPECT_FALSE(service.IsOutOfMemory());
+            EXPECT_FALSE(service.IsChildRead("DataTypeTemplates"));
+            EXPECT_FALSE(service.GetRoot());
+            EXPECT_EQ(service.GetStreamedCount(), 0);
+            const std::string& error = service.GetErrorText();
+            EXPECT_NE(error.find(c.message), std::string::npos) << error;
+            if (first.empty())
+                first = error;
+            EXPECT_EQ(error, first);
+        }
+    }
+}
+
+// A big file declared UTF-8 (or declaring nothing) is cut while its bytes are checked: when they are
+// GBK it is still read as GBK, when they are neither it is refused, and a later fault of its markup
+// comes after that verdict, the same on one thread as on several.
+TEST(SclService, ABigFileWhoseBytesAreNoUtf8IsJudgedBeforeItIsCut) {
+    const std::string zh = platform::ToGbk("主变");
+    std::string padding;
+    for (int i = 0; padding.size() < (std::size_t{3} << 19); ++i)
+        padding += "<IED name=\"P" + std::to_string(i) + "\"><Private>padding</Private></IED>\n";
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SCL>\n<Communication/>\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        int loaded;
+        bool gbk;
+        const char* message;
+    } cases[] = {
+        {"UTF-8", head + padding + "<IED name=\"主变\"/>\n" + padding + "</SCL>\n", 1, false, ""},
+        {"GBK", head + padding + "<IED name=\"" + zh + "\"/>\n" + padding + "</SCL>\n", 1, true, ""},
+        {"GBK, a mismatched end tag",
+         head + padding + "<IED name=\"" + zh + "\"/>\n" + padding + "</Wrong>\n", 0, true,
+         "Start-end tags mismatch"},
+        {"GBK, a refused reference",
+         head + padding + "<IED name=\"" + zh + "&#0;\"/>\n" + padding + "</SCL>\n", 0, true,
+         "不是XML允许的字符"},
+        {"neither", head + padding + "<IED name=\"\xFF\"/>\n" + padding + "</Wrong>\n", 0, false,
+         "文字不是有效的UTF-8编码，也不是GBK编码"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        WriteBytes(dir / "f.scd", c.bytes);
+        std::string first;
+        for (const std::size_t threads : {1, 4}) {
+            SCOPED_TRACE(threads);
+            CSCLService service;
+            service.SetXmlFileName((dir / "f.scd").string());
+            service.SetStreamedElement("IED");
+            service.SetThreads(threads);
+            std::vector<std::string> names;
+            service.SetChildReader(
+                "Communication", [&names](scl::CXmlReader& reader, const std::vector<std::string>* streamed) {
+                    names = streamed ? *streamed : std::vector<std::string>();
+                    return reader.Finish();
+                });
+            ASSERT_EQ(service.LoadFromXmlFile(), c.loaded) << service.GetErrorText();
+            const std::string& error = service.GetErrorText();
+            if (first.empty())
+                first = error;
+            EXPECT_EQ(error, first);
+            if (!c.loaded) {
+                EXPECT_NE(error.find(c.message), std::string::npos) << error;
+                continue;
+            }
+            EXPECT_EQ(service.IsGbk(), c.gbk);
+            EXPECT_TRUE(service.IsChildRead("Communication"));
+            EXPECT_NE(std::find(names.begin(), names.end(), "主变"), names.end());
+        }
+    }
+}
+
+// A child reader is handed the names of the streamed elements in file order, read on several
+// threads for many elements: the same on one thread as on several, a GBK name decoded, and none at
+// all when the start tag of any of them cannot be read.
+TEST(SclService, ChildReadersGetTheStreamedNamesInFileOrder) {
+    const std::string zh = platform::ToGbk("主变");
+    for (const bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "a start tag that cannot be read" : "every name read");
+        std::string bytes = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<SCL>\n<Communication/>\n";
+        std::vector<std::string> expected;
+        constexpr int kIeds = 5000;
+        for (int i = 0; i < kIeds; ++i) {
+            const std::string name = i % 7 == 3 ? zh + std::to_string(i) : "I" + std::to_string(i);
+            expected.push_back(platform::FromGb18030(name));
+            bytes += broken && i == kIeds - 2 ? "<IED name=\"" + name + "\" name=\"x\"/>\n"
+                                              : "<IED name=\"" + name + "\"/>\n";
+        }
+        bytes += "</SCL>\n";
+        TempDir dir;
+        WriteBytes(dir / "f.scd", bytes);
+        for (const std::size_t threads : {1, 4}) {
+            SCOPED_TRACE(threads);
+            CSCLService service;
+            service.SetXmlFileName((dir / "f.scd").string());
+            service.SetStreamedElement("IED");
+            service.SetThreads(threads);
+            bool told = false;
+            std::vector<std::string> names;
+            service.SetChildReader("Communication",
+                                   [&](scl::CXmlReader& reader, const std::vector<std::string>* streamed) {
+                                       told = streamed != nullptr;
+                                       if (streamed)
+                                           names = *streamed;
+                                       return reader.Finish();
+                                   });
+            ASSERT_EQ(service.LoadFromXmlFile(), 1) << service.GetErrorText();
+            ASSERT_EQ(service.GetStreamedCount(), kIeds);
+            EXPECT_TRUE(service.IsChildRead("Communication"));
+            EXPECT_EQ(told, !broken);
+            if (!broken) {
+                EXPECT_EQ(names, expected);
+            }
+        }
+    }
+}
+
 // The UTF-8 check, and the GB18030 decoder that both checks and converts the texts of GBK-family
 // files: the first invalid byte of each, and the text the decoder makes.
 TEST(SclService, Utf8AndGbkByteChecks) {
@@ -792,6 +963,40 @@ TEST(SclService, Utf8AndGbkByteChecks) {
         EXPECT_EQ(out, c.decoded);
     }
     EXPECT_EQ(platform::FromGb18030(platform::ToGbk("主变保护，开入1")), "主变保护，开入1");
+}
+
+// A GBK-family file's bytes are checked in runs on several threads: whatever the runs, the first
+// invalid byte is the one the check of the whole text finds, a fault next to where a run starts
+// (a lead byte or a cut four-byte form before its "<") and one of several faults in other runs
+// included.
+TEST(SclService, Gb18030CheckInRunsFindsTheFirstFaultOfTheWholeText) {
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "<DAI name=\"" + std::to_string(i) + "\">" + platform::ToGbk("主变开入") +
+                "\x95\x32\x82\x36</DAI>\n";
+    const std::string faults[] = {"\xFF", "\x81", "\x81\x20", "\x95\x32\x82", "\x81\x30", "\xA1"};
+    std::vector<std::size_t> tags;
+    for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1))
+        tags.push_back(at);
+    for (std::size_t runs = 1; runs <= 9; ++runs) {
+        SCOPED_TRACE(runs);
+        EXPECT_EQ(scl::FirstInvalidGb18030InRuns(text, runs), std::string_view::npos);
+        for (const std::string& fault : faults) {
+            for (std::size_t t = 0; t < tags.size(); t += 3) {
+                for (const std::size_t at : {tags[t], tags[t] + 1}) {
+                    std::string bad = text;
+                    bad.insert(at, fault);
+                    SCOPED_TRACE(testing::PrintToString(bad.substr(at > 4 ? at - 4 : 0, 12)));
+                    EXPECT_EQ(scl::FirstInvalidGb18030InRuns(bad, runs),
+                              platform::DecodeGb18030(bad, nullptr));
+                    // A second fault further on, in a later run.
+                    bad.insert(bad.size() - bad.size() / 5, "\xFF");
+                    EXPECT_EQ(scl::FirstInvalidGb18030InRuns(bad, runs),
+                              platform::DecodeGb18030(bad, nullptr));
+                }
+            }
+        }
+    }
 }
 
 // The index of an instance's children finds, of several children of one kind and name, the first
