@@ -355,16 +355,91 @@ int AttributeOf(std::string_view tag, std::string_view name, std::string_view& v
     }
 }
 
-// A type's id or a reference to one as the reader compares them: ASCII letters lower-cased. False
-// for a value the parser would change (a reference, or a blank it turns into a space).
-bool TypeKey(std::string_view value, std::string& key) {
-    key.clear();
+// A type's id or a reference to one as the reader compares them, as a hash (FNV-1a) of its bytes
+// with ASCII letters lower-cased. False for a value the parser would change (a reference, or a
+// blank it turns into a space).
+bool TypeKey(std::string_view value, std::uint64_t& key) {
+    std::uint64_t h = 14695981039346656037ull;
     for (const char c : value) {
         if (c == '&' || c == '\t' || c == '\r' || c == '\n')
             return false;
-        key += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        h ^= static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        h *= 1099511628211ull;
     }
+    key = h;
     return true;
+}
+
+// A start tag as the pass over the templates reads it: its name, the first "id" and "type"
+// attributes (found 1, else 0, as AttributeOf gives them) and its end.
+struct TypeTag {
+    std::size_t end = npos;
+    bool empty = false; // ends in "/>"
+    std::string_view name;
+    int id = 0, type = 0;
+    std::string_view idValue, typeValue;
+};
+
+// Reads the start tag at pos ("<" and a name) in one walk when it is written plainly: a name, then
+// attributes name="value" or name='value' (blanks allowed around "="), then ">" or "/>". Then its
+// end is where ReadMarkup ends it (the first ">" outside the values) and its attributes are what
+// AttributeOf finds. False for any other form, which the caller reads as they do.
+bool ReadPlainTag(const char* d, std::size_t n, std::size_t pos, TypeTag& t) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    const auto nameByte = [&](char c) {
+        return !blank(c) && c != '/' && c != '>' && c != '=' && c != '"' && c != '\'';
+    };
+    std::size_t i = pos + 1;
+    while (i < n && nameByte(d[i]))
+        ++i;
+    if (i >= n || i == pos + 1 || d[i] == '=' || d[i] == '"' || d[i] == '\'')
+        return false;
+    t.name = std::string_view(d + pos + 1, i - pos - 1);
+    t.id = t.type = 0;
+    for (;;) {
+        while (i < n && blank(d[i]))
+            ++i;
+        if (i >= n)
+            return false;
+        if (d[i] == '>' || d[i] == '/') {
+            t.empty = d[i] == '/';
+            if (t.empty && (i + 1 >= n || d[i + 1] != '>'))
+                return false;
+            t.end = i + (t.empty ? 2 : 1);
+            return true;
+        }
+        const std::size_t nameStart = i;
+        while (i < n && nameByte(d[i]))
+            ++i;
+        if (i >= n || i == nameStart || d[i] == '"' || d[i] == '\'')
+            return false;
+        const std::size_t nameLength = i - nameStart;
+        while (i < n && blank(d[i]))
+            ++i;
+        if (i >= n || d[i] != '=')
+            return false;
+        ++i;
+        while (i < n && blank(d[i]))
+            ++i;
+        if (i >= n || (d[i] != '"' && d[i] != '\''))
+            return false;
+        // Values are short: looked through here, without a library call each.
+        std::size_t closeAt = i + 1;
+        while (closeAt < n && d[closeAt] != d[i])
+            ++closeAt;
+        if (closeAt >= n)
+            return false;
+        const std::string_view value(d + i + 1, closeAt - i - 1);
+        const char* name = d + nameStart;
+        if (nameLength == 2 && name[0] == 'i' && name[1] == 'd' && !t.id) {
+            t.id = 1;
+            t.idValue = value;
+        } else if (nameLength == 4 && std::memcmp(name, "type", 4) == 0 && !t.type) {
+            t.type = 1;
+            t.typeValue = value;
+        }
+        i = closeAt + 1;
+    }
 }
 
 } // namespace
@@ -404,19 +479,10 @@ int AppendKept(const char* d, std::size_t n, const CKeepRule& rule, std::uint8_t
     return out.empty() ? 0 : 1;
 }
 
-std::uint64_t TypeKeyHash(std::string_view key) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (const char c : key) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
 bool NodeTypeReferences(const char* d, std::size_t n, std::vector<std::uint64_t>& keys) {
     constexpr std::string_view kName = "lnType";
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    std::string key;
+    std::uint64_t key = 0;
     keys.clear();
     for (std::size_t pos = 0; pos < n;) {
         const void* hit = memmem(d + pos, n - pos, kName.data(), kName.size());
@@ -443,7 +509,7 @@ bool NodeTypeReferences(const char* d, std::size_t n, std::vector<std::uint64_t>
         const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(close) - d);
         if (!TypeKey(std::string_view(d + i + 1, end - i - 1), key))
             return false;
-        keys.push_back(TypeKeyHash(key));
+        keys.push_back(key);
         pos = end + 1;
         // Kept small while read: a file naming few types many times holds few keys.
         if (keys.size() >= 4096 && (keys.size() & (keys.size() - 1)) == 0) {
@@ -465,45 +531,59 @@ bool CUnusedTypes::Read(const char* d, std::size_t n, const std::vector<std::uin
     nodeTypes_ = nodeTypes;
     // The types (the template's children) with their ids and the types their "type" attributes
     // name; a type whose id is not written plainly is kept, and so is what it names.
-    std::string key;
+    // A tag written plainly is read in one walk (ReadPlainTag), any other as the parser reads it.
+    std::uint64_t key = 0;
     std::size_t depth = 0;
+    TypeTag t;
     for (std::size_t pos = 0;;) {
-        const void* lt = pos < n ? std::memchr(d + pos, '<', n - pos) : nullptr;
-        if (!lt)
+        // The next markup most often follows the last at once.
+        if (pos >= n)
             break;
-        pos = static_cast<std::size_t>(static_cast<const char*>(lt) - d);
-        const Markup m = ReadMarkup(d, n, pos);
-        if (m.kind == Markup::Unfollowed)
-            return false;
-        if (m.kind == Markup::End && depth > 0)
-            --depth;
-        if (m.kind == Markup::Start || m.kind == Markup::Empty) {
-            const std::string_view tag(d + pos, m.end - pos);
-            if (depth == 1) {
-                // A type that names none adds nothing to what is reached (whether it is reached
-                // itself is told by its id): it is not held.
-                if (!types_.empty() && types_.back().namesFrom == types_.back().namesTo)
-                    types_.pop_back();
-                Type type;
-                type.node = scan::LocalName(scan::TagName(d, n, pos)) == "LNodeType";
-                std::string_view id;
-                type.plain = AttributeOf(tag, "id", id) > 0 && TypeKey(id, key);
-                type.key = type.plain ? TypeKeyHash(key) : 0;
-                type.namesFrom = type.namesTo = static_cast<std::uint32_t>(names_.size());
-                types_.push_back(type);
-            }
-            std::string_view value;
-            const int found = AttributeOf(tag, "type", value);
-            if (found < 0 || (found > 0 && !TypeKey(value, key)))
-                return false;
-            if (found > 0 && depth >= 1) {
-                names_.push_back(TypeKeyHash(key));
-                types_.back().namesTo = static_cast<std::uint32_t>(names_.size());
-            }
-            if (m.kind == Markup::Start)
-                ++depth;
+        if (d[pos] != '<') {
+            const void* lt = std::memchr(d + pos, '<', n - pos);
+            if (!lt)
+                break;
+            pos = static_cast<std::size_t>(static_cast<const char*>(lt) - d);
         }
-        pos = m.end;
+        const char next = pos + 1 < n ? d[pos + 1] : '\0';
+        if (next == '/' || next == '!' || next == '?' || !ReadPlainTag(d, n, pos, t)) {
+            const Markup m = ReadMarkup(d, n, pos);
+            if (m.kind == Markup::Unfollowed)
+                return false;
+            if (m.kind == Markup::End && depth > 0)
+                --depth;
+            if (m.kind != Markup::Start && m.kind != Markup::Empty) {
+                pos = m.end;
+                continue;
+            }
+            const std::string_view tag(d + pos, m.end - pos);
+            t.end = m.end;
+            t.empty = m.kind == Markup::Empty;
+            t.name = scan::TagName(d, n, pos);
+            t.id = depth == 1 ? AttributeOf(tag, "id", t.idValue) : 0;
+            t.type = AttributeOf(tag, "type", t.typeValue);
+        }
+        if (depth == 1) {
+            // A type that names none adds nothing to what is reached (whether it is reached
+            // itself is told by its id): it is not held.
+            if (!types_.empty() && types_.back().namesFrom == names_.size())
+                types_.pop_back();
+            Type type;
+            const std::string_view local = scan::LocalName(t.name);
+            type.node = local.size() == 9 && std::memcmp(local.data(), "LNodeType", 9) == 0;
+            type.plain = t.id > 0 && TypeKey(t.idValue, type.key);
+            if (!type.plain)
+                type.key = 0;
+            type.namesFrom = static_cast<std::uint32_t>(names_.size());
+            types_.push_back(type);
+        }
+        if (t.type < 0 || (t.type > 0 && !TypeKey(t.typeValue, key)))
+            return false;
+        if (t.type > 0 && depth >= 1)
+            names_.push_back(key);
+        if (!t.empty)
+            ++depth;
+        pos = t.end;
         if (names_.size() >= UINT32_MAX)
             return false;
     }
@@ -518,9 +598,11 @@ bool CUnusedTypes::Read(const char* d, std::size_t n, const std::vector<std::uin
         if (!types_[k].plain || (types_[k].node && NodeTypeNamed(types_[k].key)))
             todo.push_back(k);
     while (!todo.empty()) {
-        const Type& type = types_[todo.back()];
+        const std::uint32_t k = todo.back();
         todo.pop_back();
-        for (std::uint32_t i = type.namesFrom; i < type.namesTo; ++i) {
+        // A type's names run up to the next type's.
+        const std::size_t namesTo = k + 1 < types_.size() ? types_[k + 1].namesFrom : names_.size();
+        for (std::size_t i = types_[k].namesFrom; i < namesTo; ++i) {
             if (!reached_.insert(names_[i]).second)
                 continue;
             auto it = std::lower_bound(byKey_.begin(), byKey_.end(), std::pair{names_[i], std::uint32_t{0}});
@@ -550,11 +632,10 @@ bool CUnusedTypes::UsedId(std::string_view localName, const std::string_view* id
     const bool node = localName == "LNodeType";
     if (all_ || (!node && localName != "DOType" && localName != "DAType"))
         return true;
-    std::string key;
+    std::uint64_t key = 0;
     if (!id || !TypeKey(*id, key))
         return true;
-    const std::uint64_t hash = TypeKeyHash(key);
-    return node ? NodeTypeNamed(hash) : reached_.count(hash) != 0;
+    return node ? NodeTypeNamed(key) : reached_.count(key) != 0;
 }
 
 std::size_t LeaveOutUnreferencedTypes(char* d, std::size_t n,

@@ -95,9 +95,9 @@ public:
 private:
     struct Type {
         std::uint64_t key = 0;
-        std::uint32_t namesFrom = 0, namesTo = 0; // in names_
-        bool node = false;                        // an LNodeType
-        bool plain = false;                       // its id written plainly
+        std::uint32_t namesFrom = 0; // in names_, up to the next type's
+        bool node = false;           // an LNodeType
+        bool plain = false;          // its id written plainly
     };
     bool NodeTypeNamed(std::uint64_t key) const;
 
