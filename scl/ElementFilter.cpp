@@ -3,6 +3,7 @@
 #include "scl/SclScan.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,9 @@
 #include <unordered_set>
 #include <utility>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace scl {
 
@@ -355,6 +359,11 @@ int AttributeOf(std::string_view tag, std::string_view name, std::string_view& v
     }
 }
 
+// Whether name is the literal: compared in place, the literal's length being known.
+template <std::size_t N> bool Is(std::string_view name, const char (&literal)[N]) {
+    return name.size() == N - 1 && std::memcmp(name.data(), literal, N - 1) == 0;
+}
+
 // A type's id or a reference to one as the reader compares them, as a hash (FNV-1a) of its bytes
 // with ASCII letters lower-cased. False for a value the parser would change (a reference, or a
 // blank it turns into a space).
@@ -385,10 +394,20 @@ struct TypeTag {
 // end is where ReadMarkup ends it (the first ">" outside the values) and its attributes are what
 // AttributeOf finds. False for any other form, which the caller reads as they do.
 bool ReadPlainTag(const char* d, std::size_t n, std::size_t pos, TypeTag& t) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    const auto nameByte = [&](char c) {
-        return !blank(c) && c != '/' && c != '>' && c != '=' && c != '"' && c != '\'';
-    };
+    // The bytes of names (any but blanks, "/", ">", "=" and quotes) and the blanks, told by a table.
+    enum : std::uint8_t { kNameByte = 1, kBlank = 2 };
+    static constexpr auto kClass = [] {
+        std::array<std::uint8_t, 256> c{};
+        for (unsigned b = 0; b < 256; ++b)
+            c[b] = kNameByte;
+        for (const unsigned char b : {' ', '\t', '\r', '\n'})
+            c[b] = kBlank;
+        for (const unsigned char b : {'/', '>', '=', '"', '\''})
+            c[b] = 0;
+        return c;
+    }();
+    const auto blank = [](char c) { return kClass[static_cast<unsigned char>(c)] == kBlank; };
+    const auto nameByte = [](char c) { return kClass[static_cast<unsigned char>(c)] == kNameByte; };
     std::size_t i = pos + 1;
     while (i < n && nameByte(d[i]))
         ++i;
@@ -434,7 +453,7 @@ bool ReadPlainTag(const char* d, std::size_t n, std::size_t pos, TypeTag& t) {
         if (nameLength == 2 && name[0] == 'i' && name[1] == 'd' && !t.id) {
             t.id = 1;
             t.idValue = value;
-        } else if (nameLength == 4 && std::memcmp(name, "type", 4) == 0 && !t.type) {
+        } else if (Is(std::string_view(name, nameLength), "type") && !t.type) {
             t.type = 1;
             t.typeValue = value;
         }
@@ -479,16 +498,45 @@ int AppendKept(const char* d, std::size_t n, const CKeepRule& rule, std::uint8_t
     return out.empty() ? 0 : 1;
 }
 
+namespace {
+
+// The first "lnType" at or after from, npos when there is none. Sixteen places are tried at a time
+// where the processor allows, by three of the name's bytes ("l", "T" and "e" where they stand),
+// and the few that have them compared whole: the whole file is searched, and the name is rare.
+std::size_t FindNodeTypeName(const char* d, std::size_t n, std::size_t from) {
+    constexpr std::string_view kName = "lnType";
+#if defined(__SSE2__)
+    const __m128i l = _mm_set1_epi8('l'), T = _mm_set1_epi8('T'), e = _mm_set1_epi8('e');
+    for (; from + 16 + kName.size() - 1 <= n; from += 16) {
+        const auto at = [&](std::size_t k) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + from + k));
+        };
+        unsigned candidates = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+            _mm_and_si128(_mm_cmpeq_epi8(at(0), l), _mm_cmpeq_epi8(at(2), T)), _mm_cmpeq_epi8(at(5), e))));
+        for (; candidates; candidates &= candidates - 1) {
+            const std::size_t k = from + static_cast<std::size_t>(__builtin_ctz(candidates));
+            if (std::memcmp(d + k, kName.data(), kName.size()) == 0)
+                return k;
+        }
+    }
+#endif
+    if (from >= n)
+        return npos;
+    const void* hit = memmem(d + from, n - from, kName.data(), kName.size());
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - d) : npos;
+}
+
+} // namespace
+
 bool NodeTypeReferences(const char* d, std::size_t n, std::vector<std::uint64_t>& keys) {
     constexpr std::string_view kName = "lnType";
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     std::uint64_t key = 0;
     keys.clear();
     for (std::size_t pos = 0; pos < n;) {
-        const void* hit = memmem(d + pos, n - pos, kName.data(), kName.size());
-        if (!hit)
+        const std::size_t at = FindNodeTypeName(d, n, pos);
+        if (at == npos)
             break;
-        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - d);
         pos = at + kName.size();
         // Only an attribute of that very name: after a blank, followed by "=" and a quoted value.
         if (at == 0 || !blank(d[at - 1]))
@@ -569,8 +617,7 @@ bool CUnusedTypes::Read(const char* d, std::size_t n, const std::vector<std::uin
             if (!types_.empty() && types_.back().namesFrom == names_.size())
                 types_.pop_back();
             Type type;
-            const std::string_view local = scan::LocalName(t.name);
-            type.node = local.size() == 9 && std::memcmp(local.data(), "LNodeType", 9) == 0;
+            type.node = Is(scan::LocalName(t.name), "LNodeType");
             type.plain = t.id > 0 && TypeKey(t.idValue, type.key);
             if (!type.plain)
                 type.key = 0;
@@ -629,8 +676,10 @@ bool CUnusedTypes::Used(std::string_view localName, std::string_view startTag) c
 }
 
 bool CUnusedTypes::UsedId(std::string_view localName, const std::string_view* id) const {
-    const bool node = localName == "LNodeType";
-    if (all_ || (!node && localName != "DOType" && localName != "DAType"))
+    if (all_)
+        return true;
+    const bool node = Is(localName, "LNodeType");
+    if (!node && !Is(localName, "DOType") && !Is(localName, "DAType"))
         return true;
     std::uint64_t key = 0;
     if (!id || !TypeKey(*id, key))

@@ -958,3 +958,39 @@ TEST(ElementFilter, TheTypesReachedAreFoundWhateverWayTheTagsAreWritten) {
     }
     EXPECT_GT(followedRounds, 2500);
 }
+
+// The "lnType" values of a long text are found wherever they stand, among names that are almost
+// it: each as the same value alone gives it.
+TEST(ElementFilter, NodeTypeNamesAreFoundAtEveryPlaceOfALongText) {
+    const auto keysOf = [](const std::string& text) {
+        std::vector<std::uint64_t> keys;
+        EXPECT_TRUE(scl::NodeTypeReferences(text.data(), text.size(), keys));
+        return keys;
+    };
+    static const char* const kDecoys[] = {"lnTyp=\"D1\" ",  "lnClass=\"D2\" ", "xlnType=\"D3\" ",
+                                          "lnTypE=\"D4\" ", "lntype=\"D5\" ",  "l T  e lnT ",
+                                          "lnTypes=\"D6\" "};
+    std::mt19937 random(7);
+    for (std::size_t offset = 0; offset < 48; ++offset) {
+        std::string text(offset, 'l');
+        std::vector<std::uint64_t> expected;
+        for (int k = 0; k < 24; ++k) {
+            text += kDecoys[random() % 7];
+            if (random() % 3 == 0) {
+                const std::string attribute = " lnType=\"V" + std::to_string(random() % 10) + "\"";
+                text += attribute;
+                const std::vector<std::uint64_t> alone = keysOf(attribute);
+                EXPECT_EQ(alone.size(), 1u);
+                expected.insert(expected.end(), alone.begin(), alone.end());
+            }
+        }
+        // One at the very end, where fewer bytes are left than a block.
+        const std::string last = " lnType=\"Z" + std::to_string(offset) + "\"";
+        text += last;
+        const std::vector<std::uint64_t> alone = keysOf(last);
+        expected.insert(expected.end(), alone.begin(), alone.end());
+        std::sort(expected.begin(), expected.end());
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        EXPECT_EQ(keysOf(text), expected) << text;
+    }
+}
