@@ -581,7 +581,8 @@ bool CUnusedTypes::Read(const char* d, std::size_t n, const std::vector<std::uin
     // name; a type whose id is not written plainly is kept, and so is what it names.
     // A tag written plainly is read in one walk (ReadPlainTag), any other as the parser reads it.
     std::uint64_t key = 0;
-    std::size_t depth = 0;
+    std::size_t depth = 0, names = 0;
+    bool followed = true; // the names of the type read are followed when it is reached
     TypeTag t;
     for (std::size_t pos = 0;;) {
         // The next markup most often follows the last at once.
@@ -622,17 +623,23 @@ bool CUnusedTypes::Read(const char* d, std::size_t n, const std::vector<std::uin
             if (!type.plain)
                 type.key = 0;
             type.namesFrom = static_cast<std::uint32_t>(names_.size());
+            // A node type no "lnType" names is never reached, nor anything through it: what it
+            // names is not held.
+            followed = !type.node || !type.plain || NodeTypeNamed(type.key);
             types_.push_back(type);
         }
         if (t.type < 0 || (t.type > 0 && !TypeKey(t.typeValue, key)))
             return false;
-        if (t.type > 0 && depth >= 1)
-            names_.push_back(key);
+        if (t.type > 0 && depth >= 1) {
+            // A name the type gave just before is not held twice.
+            if (followed && (names_.size() == types_.back().namesFrom || names_.back() != key))
+                names_.push_back(key);
+            if (++names >= UINT32_MAX)
+                return false;
+        }
         if (!t.empty)
             ++depth;
         pos = t.end;
-        if (names_.size() >= UINT32_MAX)
-            return false;
     }
     // What the import reaches: the node types named (every one when not told), and from them
     // every type named, by id whatever its kind.
