@@ -648,6 +648,7 @@ bool CUnusedTypes::Read(const char* d, std::size_t n, const std::vector<std::uin
             byKey_.push_back({types_[k].key, k});
     std::sort(byKey_.begin(), byKey_.end());
     std::vector<std::uint32_t> todo;
+    std::unordered_set<std::uint64_t> reached;
     for (std::uint32_t k = 0; k < types_.size(); ++k)
         if (!types_[k].plain || (types_[k].node && NodeTypeNamed(types_[k].key)))
             todo.push_back(k);
@@ -657,13 +658,16 @@ bool CUnusedTypes::Read(const char* d, std::size_t n, const std::vector<std::uin
         // A type's names run up to the next type's.
         const std::size_t namesTo = k + 1 < types_.size() ? types_[k + 1].namesFrom : names_.size();
         for (std::size_t i = types_[k].namesFrom; i < namesTo; ++i) {
-            if (!reached_.insert(names_[i]).second)
+            if (!reached.insert(names_[i]).second)
                 continue;
             auto it = std::lower_bound(byKey_.begin(), byKey_.end(), std::pair{names_[i], std::uint32_t{0}});
             for (; it != byKey_.end() && it->first == names_[i]; ++it)
                 todo.push_back(it->second);
         }
     }
+    // Held sorted, for the look-up of each type the reader meets.
+    reached_.assign(reached.begin(), reached.end());
+    std::sort(reached_.begin(), reached_.end());
     std::vector<Type>().swap(types_);
     std::vector<std::uint64_t>().swap(names_);
     std::vector<std::pair<std::uint64_t, std::uint32_t>>().swap(byKey_);
@@ -691,7 +695,7 @@ bool CUnusedTypes::UsedId(std::string_view localName, const std::string_view* id
     std::uint64_t key = 0;
     if (!id || !TypeKey(*id, key))
         return true;
-    return node ? NodeTypeNamed(key) : reached_.count(key) != 0;
+    return node ? NodeTypeNamed(key) : std::binary_search(reached_.begin(), reached_.end(), key);
 }
 
 std::size_t LeaveOutUnreferencedTypes(char* d, std::size_t n,

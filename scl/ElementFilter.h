@@ -18,7 +18,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -106,7 +105,7 @@ private:
     std::vector<Type> types_;
     std::vector<std::uint64_t> names_;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> byKey_;
-    std::unordered_set<std::uint64_t> reached_;
+    std::vector<std::uint64_t> reached_; // the keys reached, sorted
 };
 
 // The bytes d[0, n) of a DataTypeTemplates element with the types CUnusedTypes finds the import
