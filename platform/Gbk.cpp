@@ -8,6 +8,9 @@
 #include <cstring>
 #include <iconv.h>
 #include <stdexcept>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 namespace {
@@ -204,6 +207,14 @@ const CGbkEncodeTable& GbkEncodeTable() {
 std::size_t AsciiRun(const char* src, std::size_t size) {
     static_assert(std::endian::native == std::endian::little);
     std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where the processor allows: a whole file is checked this way.
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        if (const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(block)))
+            return i + static_cast<std::size_t>(std::countr_zero(high));
+    }
+#endif
     while (i + 8 <= size) {
         std::uint64_t word;
         std::memcpy(&word, src + i, 8);
