@@ -327,3 +327,21 @@ TEST(GbkConversion, EveryScalarBeyondThePlaneAndEveryBadFormEncodesAsIconvEncode
                         "管理");
     }
 }
+
+// A bad or valid sequence after an ASCII run of any length, the runs taken many bytes at a time:
+// the offset and the text are iconv's wherever the run ends.
+TEST(Gb18030Decoding, SequencesAfterAsciiRunsOfEveryLengthDecodeAsIconvDecodesThem) {
+    for (std::size_t length = 0; length <= 70; ++length) {
+        std::string ascii;
+        for (std::size_t k = 0; k < length; ++k)
+            ascii += static_cast<char>('a' + k % 26);
+        for (const std::string& after :
+             {std::string("\x80"), std::string("\xD6\xD0"), std::string("\x81\x30\x81\x30"),
+              std::string("\xFF"
+                          "abc"),
+              std::string("\x81")}) {
+            ExpectGb18030AsIconv(ascii + after);
+            ExpectGb18030AsIconv("\xD6\xD0" + ascii + after + ascii);
+        }
+    }
+}
