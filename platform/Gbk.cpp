@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <iconv.h>
-#include <mutex>
 #include <stdexcept>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 namespace {
@@ -98,68 +99,6 @@ std::size_t Gb18030SequenceLength(const unsigned char* src, std::size_t left) {
     return 1;
 }
 
-} // namespace
-
-std::size_t DecodeGb18030(std::string_view bytes, std::string* out) {
-    std::size_t ascii = 0;
-    while (ascii < bytes.size() && !(bytes[ascii] & 0x80))
-        ++ascii;
-    if (out)
-        out->assign(bytes.substr(0, ascii));
-    if (ascii == bytes.size())
-        return std::string_view::npos;
-    thread_local Converter converter("UTF-8", "GB18030");
-    const iconv_t cd = converter.Handle();
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (out)
-        out->reserve(bytes.size() * 3 / 2);
-    std::size_t firstBad = std::string_view::npos;
-    char* src = const_cast<char*>(bytes.data() + ascii);
-    std::size_t srcLeft = bytes.size() - ascii;
-    char buf[4096];
-    while (srcLeft > 0) {
-        char* dst = buf;
-        std::size_t dstLeft = sizeof buf;
-        const std::size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-        if (out)
-            out->append(buf, static_cast<std::size_t>(dst - buf));
-        if (r != static_cast<std::size_t>(-1) || errno == E2BIG)
-            continue;
-        // EILSEQ or EINVAL: an invalid or cut sequence, skipped whole.
-        if (firstBad == std::string_view::npos)
-            firstBad = static_cast<std::size_t>(src - bytes.data());
-        if (!out)
-            break;
-        out->push_back('?');
-        const std::size_t skip = Gb18030SequenceLength(reinterpret_cast<const unsigned char*>(src), srcLeft);
-        src += skip;
-        srcLeft -= skip;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-    return firstBad;
-}
-
-std::string FromGb18030(std::string_view bytes) {
-    std::string out;
-    DecodeGb18030(bytes, &out);
-    return out;
-}
-
-namespace {
-
-// The converters of this thread, one per direction, shared by the tables below and by the
-// conversions they do not cover.
-Converter& GbkDecoder() {
-    thread_local Converter c("UTF-8", "GBK");
-    return c;
-}
-
-Converter& GbkEncoder() {
-    thread_local Converter c("GBK", "UTF-8");
-    c.SetFromUtf8(true);
-    return c;
-}
-
 // Converts one character alone with iconv: what it gives when the whole input is taken as one
 // character, empty when it fails or when it takes the input as more than one.
 std::string OneCharacter(iconv_t cd, std::string_view in) {
@@ -181,91 +120,112 @@ std::size_t Utf8Length(unsigned char lead) {
     return lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
 }
 
-// What iconv gives for every two-byte GBK character and for every character of the Basic
-// Multilingual Plane, asked of iconv itself once per row of 256 the first time a text needs it: the
-// conversions per line then cost a look-up per character, and their results stay iconv's. Anything
-// the tables do not hold (an invalid or cut sequence, a character GBK lacks, a character beyond the
-// plane) is left to iconv, from that place to the end of the text.
-class CGbkTables {
+// What iconv gives for every pair of bytes whose first byte is not ASCII, in GBK or in GB18030,
+// asked of iconv itself once, the first time a text of that encoding needs it: a text then costs
+// a look-up per character, and its result stays iconv's. A pair iconv does not take as one
+// character of at most three UTF-8 bytes (an invalid or cut pair, the start of a four-byte form,
+// a character beyond the Basic Multilingual Plane) has no entry and is left to iconv.
+class CPairTable {
 public:
-    static CGbkTables& Instance() {
-        static CGbkTables tables;
-        return tables;
-    }
-
-    // The UTF-8 bytes of the GBK pair lead, trail (low three bytes, first byte lowest) and their
-    // count (high byte); 0 when iconv does not take the pair as one character.
-    std::uint32_t Decode(unsigned char lead, unsigned char trail) {
-        const std::size_t row = lead - kFirstLead;
-        if (!decodeReady_[row].load(std::memory_order_acquire))
-            FillDecodeRow(row);
-        return decode_[row * 256 + trail];
-    }
-
-    // The GBK bytes of code point cp below 0x10000: a pair as lead * 256 + trail (0x8100 and
-    // above), one byte as itself (below 0x100); 0 when iconv has none.
-    std::uint16_t Encode(std::uint32_t cp) {
-        const std::size_t page = cp >> 8;
-        if (!encodeReady_[page].load(std::memory_order_acquire))
-            FillEncodePage(page);
-        return encode_[cp];
-    }
-
-    static constexpr unsigned kFirstLead = 0x81;
-    static constexpr unsigned kLeads = 0xFE - kFirstLead + 1;
-
-private:
-    void FillDecodeRow(std::size_t row) {
-        std::call_once(decodeOnce_[row], [&] {
-            const iconv_t cd = GbkDecoder().Handle();
+    explicit CPairTable(const char* charset) {
+        Converter converter("UTF-8", charset);
+        for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
             for (unsigned trail = 0; trail < 256; ++trail) {
-                const char pair[2] = {static_cast<char>(kFirstLead + row), static_cast<char>(trail)};
-                const std::string utf8 = OneCharacter(cd, std::string_view(pair, 2));
+                const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                const std::string utf8 = OneCharacter(converter.Handle(), std::string_view(pair, 2));
                 const std::size_t n = utf8.size();
                 if (n < 2 || n > 3 || Utf8Length(static_cast<unsigned char>(utf8[0])) != n)
                     continue;
                 std::uint32_t v = static_cast<std::uint32_t>(n) << 24;
                 for (std::size_t i = 0; i < n; ++i)
                     v |= static_cast<std::uint32_t>(static_cast<unsigned char>(utf8[i])) << (8 * i);
-                decode_[row * 256 + trail] = v;
+                utf8_[(lead & 0x7F) * 256 + trail] = v;
             }
-            decodeReady_[row].store(true, std::memory_order_release);
-        });
     }
 
-    void FillEncodePage(std::size_t page) {
-        std::call_once(encodeOnce_[page], [&] {
-            const iconv_t cd = GbkEncoder().Handle();
-            for (std::uint32_t cp = std::max<std::uint32_t>(page << 8, 0x80); cp < ((page + 1) << 8); ++cp) {
-                if (cp >= 0xD800 && cp < 0xE000)
-                    continue; // no UTF-8 form
-                char utf8[3];
-                std::size_t n = 0;
-                if (cp < 0x800) {
-                    utf8[n++] = static_cast<char>(0xC0 | (cp >> 6));
-                } else {
-                    utf8[n++] = static_cast<char>(0xE0 | (cp >> 12));
-                    utf8[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                }
-                utf8[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-                const std::string gbk = OneCharacter(cd, std::string_view(utf8, n));
-                if (gbk.size() == 1 && gbk[0] != 0)
-                    encode_[cp] = static_cast<unsigned char>(gbk[0]);
-                else if (gbk.size() == 2 && static_cast<unsigned char>(gbk[0]) >= kFirstLead)
-                    encode_[cp] = static_cast<std::uint16_t>(static_cast<unsigned char>(gbk[0]) << 8 |
-                                                             static_cast<unsigned char>(gbk[1]));
-            }
-            encodeReady_[page].store(true, std::memory_order_release);
-        });
+    // The UTF-8 bytes of the pair lead (0x80 and above), trail: the low three bytes, first byte
+    // lowest, and their count in the high byte; 0 when the table has none.
+    std::uint32_t Decode(unsigned char lead, unsigned char trail) const {
+        return utf8_[(lead & 0x7F) * 256 + trail];
     }
 
-    std::array<std::uint32_t, kLeads * 256> decode_{};
-    std::array<std::atomic<bool>, kLeads> decodeReady_{};
-    std::array<std::once_flag, kLeads> decodeOnce_;
-    std::array<std::uint16_t, 0x10000> encode_{};
-    std::array<std::atomic<bool>, 256> encodeReady_{};
-    std::array<std::once_flag, 256> encodeOnce_;
+private:
+    std::array<std::uint32_t, 128 * 256> utf8_{};
 };
+
+const CPairTable& GbkPairs() {
+    static const CPairTable table("GBK");
+    return table;
+}
+
+const CPairTable& Gb18030Pairs() {
+    static const CPairTable table("GB18030");
+    return table;
+}
+
+// The GBK bytes iconv gives for every character of the Basic Multilingual Plane beyond ASCII,
+// asked of iconv once, the first time a text is converted to GBK: a pair as lead * 256 + trail
+// (0x8100 and above), one byte as itself (below 0x100); 0 when iconv has none (ASCII included,
+// which is copied as it is).
+class CGbkEncodeTable {
+public:
+    CGbkEncodeTable() {
+        Converter converter("GBK", "UTF-8");
+        for (std::uint32_t cp = 0x80; cp < 0x10000; ++cp) {
+            if (cp >= 0xD800 && cp < 0xE000)
+                continue; // no UTF-8 form
+            char utf8[3];
+            std::size_t n = 0;
+            if (cp < 0x800) {
+                utf8[n++] = static_cast<char>(0xC0 | (cp >> 6));
+            } else {
+                utf8[n++] = static_cast<char>(0xE0 | (cp >> 12));
+                utf8[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            }
+            utf8[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+            const std::string gbk = OneCharacter(converter.Handle(), std::string_view(utf8, n));
+            if (gbk.size() == 1 && gbk[0] != 0)
+                gbk_[cp] = static_cast<unsigned char>(gbk[0]);
+            else if (gbk.size() == 2 && static_cast<unsigned char>(gbk[0]) >= 0x81)
+                gbk_[cp] = static_cast<std::uint16_t>(static_cast<unsigned char>(gbk[0]) << 8 |
+                                                      static_cast<unsigned char>(gbk[1]));
+        }
+    }
+
+    std::uint16_t Encode(std::uint32_t cp) const { return gbk_[cp]; }
+
+private:
+    std::array<std::uint16_t, 0x10000> gbk_{};
+};
+
+const CGbkEncodeTable& GbkEncodeTable() {
+    static const CGbkEncodeTable table;
+    return table;
+}
+
+// The length of the run of ASCII bytes at the start of src (at most size).
+std::size_t AsciiRun(const char* src, std::size_t size) {
+    static_assert(std::endian::native == std::endian::little);
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where the processor allows: a whole file is checked this way.
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        if (const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(block)))
+            return i + static_cast<std::size_t>(std::countr_zero(high));
+    }
+#endif
+    while (i + 8 <= size) {
+        std::uint64_t word;
+        std::memcpy(&word, src + i, 8);
+        if (const std::uint64_t high = word & 0x8080808080808080ull)
+            return i + static_cast<std::size_t>(std::countr_zero(high)) / 8;
+        i += 8;
+    }
+    while (i < size && !(src[i] & 0x80))
+        ++i;
+    return i;
+}
 
 // Copies the run of ASCII bytes at the start of src (at most size) to dst and gives its length:
 // ASCII is the same in both encodings, and most texts of references and keys are only ASCII.
@@ -289,6 +249,118 @@ std::size_t CopyAsciiRun(const char* src, std::size_t size, char* dst) {
     return i;
 }
 
+// Converts with iconv what it takes of the few bytes at src (the sequence the tables left to it,
+// and what follows of a four-byte form's length): the count of bytes it took, 0 when the first
+// sequence is invalid or cut, and in out (of at least 32 bytes) the outLen bytes they gave. The
+// decoder holds no state between characters, so a sequence converts alone as it does in a text.
+std::size_t ConvertFew(iconv_t cd, const char* src, std::size_t n, char* out, std::size_t& outLen) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(src);
+    std::size_t inLeft = n;
+    char* dst = out;
+    std::size_t dstLeft = 32;
+    iconv(cd, &in, &inLeft, &dst, &dstLeft);
+    outLen = static_cast<std::size_t>(dst - out);
+    return static_cast<std::size_t>(in - src);
+}
+
+} // namespace
+
+std::size_t DecodeGb18030(std::string_view bytes, std::string* out) {
+    const char* const s = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t i = AsciiRun(s, size);
+    if (out)
+        out->assign(bytes.substr(0, i));
+    if (i == size)
+        return std::string_view::npos;
+    const CPairTable& pairs = Gb18030Pairs();
+    // Room for the rest as the tables convert it: a pair gives at most three bytes (written as
+    // three), an ASCII byte one; what iconv gives makes room for itself.
+    constexpr std::size_t kSlack = 4;
+    const auto roomFor = [](std::size_t left) { return left + left / 2 + kSlack; };
+    char* dst = nullptr;
+    std::size_t o = i;
+    if (out) {
+        out->resize(o + roomFor(size - i));
+        dst = out->data();
+    }
+    std::size_t firstBad = std::string_view::npos;
+    while (i < size) {
+        if (i + 1 < size) {
+            const std::uint32_t v =
+                pairs.Decode(static_cast<unsigned char>(s[i]), static_cast<unsigned char>(s[i + 1]));
+            if (v != 0) {
+                if (out) {
+                    dst[o] = static_cast<char>(v & 0xFF);
+                    dst[o + 1] = static_cast<char>((v >> 8) & 0xFF);
+                    dst[o + 2] = static_cast<char>((v >> 16) & 0xFF);
+                }
+                o += v >> 24;
+                i += 2;
+                if (i == size || (s[i] & 0x80))
+                    continue;
+                const std::size_t run =
+                    out ? CopyAsciiRun(s + i, size - i, dst + o) : AsciiRun(s + i, size - i);
+                i += run;
+                o += run;
+                continue;
+            }
+        }
+        // A four-byte form, a character beyond the plane, or an invalid or cut sequence: iconv's.
+        thread_local Converter converter("UTF-8", "GB18030");
+        char got[32];
+        std::size_t gotLen = 0;
+        std::size_t took =
+            ConvertFew(converter.Handle(), s + i, std::min<std::size_t>(size - i, 4), got, gotLen);
+        if (took == 0) {
+            // Invalid or cut: skipped whole, as its form says.
+            if (firstBad == std::string_view::npos)
+                firstBad = i;
+            if (!out)
+                break;
+            got[0] = '?';
+            gotLen = 1;
+            took = Gb18030SequenceLength(reinterpret_cast<const unsigned char*>(s + i), size - i);
+        }
+        i += took;
+        if (out) {
+            if (out->size() < o + gotLen + roomFor(size - i)) {
+                out->resize(o + gotLen + roomFor(size - i));
+                dst = out->data();
+            }
+            std::memcpy(dst + o, got, gotLen);
+        }
+        o += gotLen;
+        const std::size_t run = out ? CopyAsciiRun(s + i, size - i, dst + o) : AsciiRun(s + i, size - i);
+        i += run;
+        o += run;
+    }
+    if (out)
+        out->resize(o);
+    return firstBad;
+}
+
+std::string FromGb18030(std::string_view bytes) {
+    std::string out;
+    DecodeGb18030(bytes, &out);
+    return out;
+}
+
+namespace {
+
+// The converters of this thread, one per direction, for the conversions the tables do not cover.
+Converter& GbkDecoder() {
+    thread_local Converter c("UTF-8", "GBK");
+    return c;
+}
+
+Converter& GbkEncoder() {
+    thread_local Converter c("GBK", "UTF-8");
+    c.SetFromUtf8(true);
+    return c;
+}
+
 } // namespace
 
 bool AppendGbk(std::string_view utf8, std::string& out) {
@@ -299,7 +371,7 @@ bool AppendGbk(std::string_view utf8, std::string& out) {
     out.resize(start + size);
     char* const dst = out.data() + start;
     std::size_t i = 0, o = 0;
-    CGbkTables* tables = nullptr;
+    const CGbkEncodeTable* table = nullptr;
     while (i < size) {
         const std::size_t run = CopyAsciiRun(s + i, size - i, dst + o);
         i += run;
@@ -323,9 +395,9 @@ bool AppendGbk(std::string_view utf8, std::string& out) {
                 break;
             cp = (b0 & 0x0Fu) << 12 | (b1 & 0x3Fu) << 6 | (b2 & 0x3Fu);
         }
-        if (!tables)
-            tables = &CGbkTables::Instance();
-        const std::uint16_t gbk = tables->Encode(cp);
+        if (!table)
+            table = &GbkEncodeTable();
+        const std::uint16_t gbk = table->Encode(cp);
         if (gbk == 0)
             break;
         if (gbk >= 0x100)
@@ -346,20 +418,19 @@ bool AppendUtf8(std::string_view gbk, std::string& out) {
     out.resize(start + size + size / 2);
     char* const dst = out.data() + start;
     std::size_t i = 0, o = 0;
-    CGbkTables* tables = nullptr;
+    const CPairTable* pairs = nullptr;
     while (i < size) {
         const std::size_t run = CopyAsciiRun(s + i, size - i, dst + o);
         i += run;
         o += run;
         if (i == size)
             break;
-        const auto lead = static_cast<unsigned char>(s[i]);
-        if (lead < CGbkTables::kFirstLead || lead >= CGbkTables::kFirstLead + CGbkTables::kLeads ||
-            i + 1 == size)
+        if (i + 1 == size)
             break;
-        if (!tables)
-            tables = &CGbkTables::Instance();
-        const std::uint32_t v = tables->Decode(lead, static_cast<unsigned char>(s[i + 1]));
+        if (!pairs)
+            pairs = &GbkPairs();
+        const std::uint32_t v =
+            pairs->Decode(static_cast<unsigned char>(s[i]), static_cast<unsigned char>(s[i + 1]));
         if (v == 0)
             break;
         dst[o] = static_cast<char>(v & 0xFF);

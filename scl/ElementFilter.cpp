@@ -3,6 +3,7 @@
 #include "scl/SclScan.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,9 @@
 #include <unordered_set>
 #include <utility>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace scl {
 
@@ -355,16 +359,106 @@ int AttributeOf(std::string_view tag, std::string_view name, std::string_view& v
     }
 }
 
-// A type's id or a reference to one as the reader compares them: ASCII letters lower-cased. False
-// for a value the parser would change (a reference, or a blank it turns into a space).
-bool TypeKey(std::string_view value, std::string& key) {
-    key.clear();
+// Whether name is the literal: compared in place, the literal's length being known.
+template <std::size_t N> bool Is(std::string_view name, const char (&literal)[N]) {
+    return name.size() == N - 1 && std::memcmp(name.data(), literal, N - 1) == 0;
+}
+
+// A type's id or a reference to one as the reader compares them, as a hash (FNV-1a) of its bytes
+// with ASCII letters lower-cased. False for a value the parser would change (a reference, or a
+// blank it turns into a space).
+bool TypeKey(std::string_view value, std::uint64_t& key) {
+    std::uint64_t h = 14695981039346656037ull;
     for (const char c : value) {
         if (c == '&' || c == '\t' || c == '\r' || c == '\n')
             return false;
-        key += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        h ^= static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        h *= 1099511628211ull;
     }
+    key = h;
     return true;
+}
+
+// A start tag as the pass over the templates reads it: its name, the first "id" and "type"
+// attributes (found 1, else 0, as AttributeOf gives them) and its end.
+struct TypeTag {
+    std::size_t end = npos;
+    bool empty = false; // ends in "/>"
+    std::string_view name;
+    int id = 0, type = 0;
+    std::string_view idValue, typeValue;
+};
+
+// Reads the start tag at pos ("<" and a name) in one walk when it is written plainly: a name, then
+// attributes name="value" or name='value' (blanks allowed around "="), then ">" or "/>". Then its
+// end is where ReadMarkup ends it (the first ">" outside the values) and its attributes are what
+// AttributeOf finds. False for any other form, which the caller reads as they do.
+bool ReadPlainTag(const char* d, std::size_t n, std::size_t pos, TypeTag& t) {
+    // The bytes of names (any but blanks, "/", ">", "=" and quotes) and the blanks, told by a table.
+    enum : std::uint8_t { kNameByte = 1, kBlank = 2 };
+    static constexpr auto kClass = [] {
+        std::array<std::uint8_t, 256> c{};
+        for (unsigned b = 0; b < 256; ++b)
+            c[b] = kNameByte;
+        for (const unsigned char b : {' ', '\t', '\r', '\n'})
+            c[b] = kBlank;
+        for (const unsigned char b : {'/', '>', '=', '"', '\''})
+            c[b] = 0;
+        return c;
+    }();
+    const auto blank = [](char c) { return kClass[static_cast<unsigned char>(c)] == kBlank; };
+    const auto nameByte = [](char c) { return kClass[static_cast<unsigned char>(c)] == kNameByte; };
+    std::size_t i = pos + 1;
+    while (i < n && nameByte(d[i]))
+        ++i;
+    if (i >= n || i == pos + 1 || d[i] == '=' || d[i] == '"' || d[i] == '\'')
+        return false;
+    t.name = std::string_view(d + pos + 1, i - pos - 1);
+    t.id = t.type = 0;
+    for (;;) {
+        while (i < n && blank(d[i]))
+            ++i;
+        if (i >= n)
+            return false;
+        if (d[i] == '>' || d[i] == '/') {
+            t.empty = d[i] == '/';
+            if (t.empty && (i + 1 >= n || d[i + 1] != '>'))
+                return false;
+            t.end = i + (t.empty ? 2 : 1);
+            return true;
+        }
+        const std::size_t nameStart = i;
+        while (i < n && nameByte(d[i]))
+            ++i;
+        if (i >= n || i == nameStart || d[i] == '"' || d[i] == '\'')
+            return false;
+        const std::size_t nameLength = i - nameStart;
+        while (i < n && blank(d[i]))
+            ++i;
+        if (i >= n || d[i] != '=')
+            return false;
+        ++i;
+        while (i < n && blank(d[i]))
+            ++i;
+        if (i >= n || (d[i] != '"' && d[i] != '\''))
+            return false;
+        // Values are short: looked through here, without a library call each.
+        std::size_t closeAt = i + 1;
+        while (closeAt < n && d[closeAt] != d[i])
+            ++closeAt;
+        if (closeAt >= n)
+            return false;
+        const std::string_view value(d + i + 1, closeAt - i - 1);
+        const char* name = d + nameStart;
+        if (nameLength == 2 && name[0] == 'i' && name[1] == 'd' && !t.id) {
+            t.id = 1;
+            t.idValue = value;
+        } else if (Is(std::string_view(name, nameLength), "type") && !t.type) {
+            t.type = 1;
+            t.typeValue = value;
+        }
+        i = closeAt + 1;
+    }
 }
 
 } // namespace
@@ -404,25 +498,45 @@ int AppendKept(const char* d, std::size_t n, const CKeepRule& rule, std::uint8_t
     return out.empty() ? 0 : 1;
 }
 
-std::uint64_t TypeKeyHash(std::string_view key) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (const char c : key) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ull;
+namespace {
+
+// The first "lnType" at or after from, npos when there is none. Sixteen places are tried at a time
+// where the processor allows, by three of the name's bytes ("l", "T" and "e" where they stand),
+// and the few that have them compared whole: the whole file is searched, and the name is rare.
+std::size_t FindNodeTypeName(const char* d, std::size_t n, std::size_t from) {
+    constexpr std::string_view kName = "lnType";
+#if defined(__SSE2__)
+    const __m128i l = _mm_set1_epi8('l'), T = _mm_set1_epi8('T'), e = _mm_set1_epi8('e');
+    for (; from + 16 + kName.size() - 1 <= n; from += 16) {
+        const auto at = [&](std::size_t k) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + from + k));
+        };
+        unsigned candidates = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+            _mm_and_si128(_mm_cmpeq_epi8(at(0), l), _mm_cmpeq_epi8(at(2), T)), _mm_cmpeq_epi8(at(5), e))));
+        for (; candidates; candidates &= candidates - 1) {
+            const std::size_t k = from + static_cast<std::size_t>(__builtin_ctz(candidates));
+            if (std::memcmp(d + k, kName.data(), kName.size()) == 0)
+                return k;
+        }
     }
-    return h;
+#endif
+    if (from >= n)
+        return npos;
+    const void* hit = memmem(d + from, n - from, kName.data(), kName.size());
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - d) : npos;
 }
+
+} // namespace
 
 bool NodeTypeReferences(const char* d, std::size_t n, std::vector<std::uint64_t>& keys) {
     constexpr std::string_view kName = "lnType";
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    std::string key;
+    std::uint64_t key = 0;
     keys.clear();
     for (std::size_t pos = 0; pos < n;) {
-        const void* hit = memmem(d + pos, n - pos, kName.data(), kName.size());
-        if (!hit)
+        const std::size_t at = FindNodeTypeName(d, n, pos);
+        if (at == npos)
             break;
-        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - d);
         pos = at + kName.size();
         // Only an attribute of that very name: after a blank, followed by "=" and a quoted value.
         if (at == 0 || !blank(d[at - 1]))
@@ -443,7 +557,7 @@ bool NodeTypeReferences(const char* d, std::size_t n, std::vector<std::uint64_t>
         const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(close) - d);
         if (!TypeKey(std::string_view(d + i + 1, end - i - 1), key))
             return false;
-        keys.push_back(TypeKeyHash(key));
+        keys.push_back(key);
         pos = end + 1;
         // Kept small while read: a file naming few types many times holds few keys.
         if (keys.size() >= 4096 && (keys.size() & (keys.size() - 1)) == 0) {
@@ -465,47 +579,67 @@ bool CUnusedTypes::Read(const char* d, std::size_t n, const std::vector<std::uin
     nodeTypes_ = nodeTypes;
     // The types (the template's children) with their ids and the types their "type" attributes
     // name; a type whose id is not written plainly is kept, and so is what it names.
-    std::string key;
-    std::size_t depth = 0;
+    // A tag written plainly is read in one walk (ReadPlainTag), any other as the parser reads it.
+    std::uint64_t key = 0;
+    std::size_t depth = 0, names = 0;
+    bool followed = true; // the names of the type read are followed when it is reached
+    TypeTag t;
     for (std::size_t pos = 0;;) {
-        const void* lt = pos < n ? std::memchr(d + pos, '<', n - pos) : nullptr;
-        if (!lt)
+        // The next markup most often follows the last at once.
+        if (pos >= n)
             break;
-        pos = static_cast<std::size_t>(static_cast<const char*>(lt) - d);
-        const Markup m = ReadMarkup(d, n, pos);
-        if (m.kind == Markup::Unfollowed)
-            return false;
-        if (m.kind == Markup::End && depth > 0)
-            --depth;
-        if (m.kind == Markup::Start || m.kind == Markup::Empty) {
-            const std::string_view tag(d + pos, m.end - pos);
-            if (depth == 1) {
-                // A type that names none adds nothing to what is reached (whether it is reached
-                // itself is told by its id): it is not held.
-                if (!types_.empty() && types_.back().namesFrom == types_.back().namesTo)
-                    types_.pop_back();
-                Type type;
-                type.node = scan::LocalName(scan::TagName(d, n, pos)) == "LNodeType";
-                std::string_view id;
-                type.plain = AttributeOf(tag, "id", id) > 0 && TypeKey(id, key);
-                type.key = type.plain ? TypeKeyHash(key) : 0;
-                type.namesFrom = type.namesTo = static_cast<std::uint32_t>(names_.size());
-                types_.push_back(type);
-            }
-            std::string_view value;
-            const int found = AttributeOf(tag, "type", value);
-            if (found < 0 || (found > 0 && !TypeKey(value, key)))
-                return false;
-            if (found > 0 && depth >= 1) {
-                names_.push_back(TypeKeyHash(key));
-                types_.back().namesTo = static_cast<std::uint32_t>(names_.size());
-            }
-            if (m.kind == Markup::Start)
-                ++depth;
+        if (d[pos] != '<') {
+            const void* lt = std::memchr(d + pos, '<', n - pos);
+            if (!lt)
+                break;
+            pos = static_cast<std::size_t>(static_cast<const char*>(lt) - d);
         }
-        pos = m.end;
-        if (names_.size() >= UINT32_MAX)
+        const char next = pos + 1 < n ? d[pos + 1] : '\0';
+        if (next == '/' || next == '!' || next == '?' || !ReadPlainTag(d, n, pos, t)) {
+            const Markup m = ReadMarkup(d, n, pos);
+            if (m.kind == Markup::Unfollowed)
+                return false;
+            if (m.kind == Markup::End && depth > 0)
+                --depth;
+            if (m.kind != Markup::Start && m.kind != Markup::Empty) {
+                pos = m.end;
+                continue;
+            }
+            const std::string_view tag(d + pos, m.end - pos);
+            t.end = m.end;
+            t.empty = m.kind == Markup::Empty;
+            t.name = scan::TagName(d, n, pos);
+            t.id = depth == 1 ? AttributeOf(tag, "id", t.idValue) : 0;
+            t.type = AttributeOf(tag, "type", t.typeValue);
+        }
+        if (depth == 1) {
+            // A type that names none adds nothing to what is reached (whether it is reached
+            // itself is told by its id): it is not held.
+            if (!types_.empty() && types_.back().namesFrom == names_.size())
+                types_.pop_back();
+            Type type;
+            type.node = Is(scan::LocalName(t.name), "LNodeType");
+            type.plain = t.id > 0 && TypeKey(t.idValue, type.key);
+            if (!type.plain)
+                type.key = 0;
+            type.namesFrom = static_cast<std::uint32_t>(names_.size());
+            // A node type no "lnType" names is never reached, nor anything through it: what it
+            // names is not held.
+            followed = !type.node || !type.plain || NodeTypeNamed(type.key);
+            types_.push_back(type);
+        }
+        if (t.type < 0 || (t.type > 0 && !TypeKey(t.typeValue, key)))
             return false;
+        if (t.type > 0 && depth >= 1) {
+            // A name the type gave just before is not held twice.
+            if (followed && (names_.size() == types_.back().namesFrom || names_.back() != key))
+                names_.push_back(key);
+            if (++names >= UINT32_MAX)
+                return false;
+        }
+        if (!t.empty)
+            ++depth;
+        pos = t.end;
     }
     // What the import reaches: the node types named (every one when not told), and from them
     // every type named, by id whatever its kind.
@@ -514,20 +648,26 @@ bool CUnusedTypes::Read(const char* d, std::size_t n, const std::vector<std::uin
             byKey_.push_back({types_[k].key, k});
     std::sort(byKey_.begin(), byKey_.end());
     std::vector<std::uint32_t> todo;
+    std::unordered_set<std::uint64_t> reached;
     for (std::uint32_t k = 0; k < types_.size(); ++k)
         if (!types_[k].plain || (types_[k].node && NodeTypeNamed(types_[k].key)))
             todo.push_back(k);
     while (!todo.empty()) {
-        const Type& type = types_[todo.back()];
+        const std::uint32_t k = todo.back();
         todo.pop_back();
-        for (std::uint32_t i = type.namesFrom; i < type.namesTo; ++i) {
-            if (!reached_.insert(names_[i]).second)
+        // A type's names run up to the next type's.
+        const std::size_t namesTo = k + 1 < types_.size() ? types_[k + 1].namesFrom : names_.size();
+        for (std::size_t i = types_[k].namesFrom; i < namesTo; ++i) {
+            if (!reached.insert(names_[i]).second)
                 continue;
             auto it = std::lower_bound(byKey_.begin(), byKey_.end(), std::pair{names_[i], std::uint32_t{0}});
             for (; it != byKey_.end() && it->first == names_[i]; ++it)
                 todo.push_back(it->second);
         }
     }
+    // Held sorted, for the look-up of each type the reader meets.
+    reached_.assign(reached.begin(), reached.end());
+    std::sort(reached_.begin(), reached_.end());
     std::vector<Type>().swap(types_);
     std::vector<std::uint64_t>().swap(names_);
     std::vector<std::pair<std::uint64_t, std::uint32_t>>().swap(byKey_);
@@ -547,14 +687,15 @@ bool CUnusedTypes::Used(std::string_view localName, std::string_view startTag) c
 }
 
 bool CUnusedTypes::UsedId(std::string_view localName, const std::string_view* id) const {
-    const bool node = localName == "LNodeType";
-    if (all_ || (!node && localName != "DOType" && localName != "DAType"))
+    if (all_)
         return true;
-    std::string key;
+    const bool node = Is(localName, "LNodeType");
+    if (!node && !Is(localName, "DOType") && !Is(localName, "DAType"))
+        return true;
+    std::uint64_t key = 0;
     if (!id || !TypeKey(*id, key))
         return true;
-    const std::uint64_t hash = TypeKeyHash(key);
-    return node ? NodeTypeNamed(hash) : reached_.count(hash) != 0;
+    return node ? NodeTypeNamed(key) : std::binary_search(reached_.begin(), reached_.end(), key);
 }
 
 std::size_t LeaveOutUnreferencedTypes(char* d, std::size_t n,

@@ -18,7 +18,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -95,9 +94,9 @@ public:
 private:
     struct Type {
         std::uint64_t key = 0;
-        std::uint32_t namesFrom = 0, namesTo = 0; // in names_
-        bool node = false;                        // an LNodeType
-        bool plain = false;                       // its id written plainly
+        std::uint32_t namesFrom = 0; // in names_, up to the next type's
+        bool node = false;           // an LNodeType
+        bool plain = false;          // its id written plainly
     };
     bool NodeTypeNamed(std::uint64_t key) const;
 
@@ -106,7 +105,7 @@ private:
     std::vector<Type> types_;
     std::vector<std::uint64_t> names_;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> byKey_;
-    std::unordered_set<std::uint64_t> reached_;
+    std::vector<std::uint64_t> reached_; // the keys reached, sorted
 };
 
 // The bytes d[0, n) of a DataTypeTemplates element with the types CUnusedTypes finds the import

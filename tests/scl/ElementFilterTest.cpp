@@ -15,7 +15,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -720,4 +722,275 @@ TEST(ElementFilter, TypesNoNamedNodeTypeReachesAreLeftOut) {
     std::vector<std::uint64_t> unknown;
     const std::string referenced = "<LN lnType=\"a&amp;b\"/>";
     EXPECT_FALSE(scl::NodeTypeReferences(referenced.data(), referenced.size(), unknown));
+}
+
+namespace {
+
+// Templates written in the many ways a tag may be, with what the import reaches known from how
+// they were made: each type has an id, names other types, and is written with blanks of every
+// kind around "=" and between attributes, either quote, values holding ">" or the other quote,
+// attributes of like names ("xtype", "Type", "ID") and a second "type" after the first, empty
+// elements written "/>" or " />", comments, sections and instructions between them.
+struct GeneratedTemplates {
+    std::string bytes;
+    struct Type {
+        std::string kind, id, startTag; // the id as written
+        bool plainId = true;            // written without a reference
+        std::vector<std::string> names; // the types it names (the first "type" of each child)
+    };
+    std::vector<Type> types;
+    bool followed = true; // false: a "type" attribute not written plainly makes every type reached
+};
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// unfollowed: the tags may hold what cannot be told (an attribute without a value, a "type" not
+// written plainly).
+GeneratedTemplates GenerateTemplates(std::mt19937& random, bool unfollowed) {
+    auto below = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
+    const auto blanks = [&](bool atLeastOne) {
+        static const char* const kBlanks[] = {" ", "  ", "\n", "\t", "\r\n ", " \t"};
+        std::string b = atLeastOne || below(2) ? kBlanks[below(6)] : "";
+        return b;
+    };
+    const auto quoted = [&](const std::string& value) {
+        // Either quote, but never the one the value holds.
+        const char q = value.find('"') != std::string::npos    ? '\''
+                       : value.find('\'') != std::string::npos ? '"'
+                       : below(3) == 0                         ? '\''
+                                                               : '"';
+        return q + value + q;
+    };
+    const auto attribute = [&](const std::string& name, const std::string& value) {
+        return blanks(below(8) != 0) + name + blanks(false) + "=" + blanks(false) + quoted(value);
+    };
+    const auto noise = [&]() -> std::string {
+        switch (below(12)) {
+        case 0:
+            return attribute("xtype", "T" + std::to_string(below(9)));
+        case 1:
+            return attribute("Type", "T" + std::to_string(below(9)));
+        case 2:
+            return attribute("desc", below(3) == 0 ? "a>b" : below(2) ? "x'y>" : "x\"y");
+        case 3:
+            return attribute("typex", "T1");
+        case 4:
+            return attribute("ID", "T2");
+        default:
+            return "";
+        }
+    };
+    const auto between = [&]() -> std::string {
+        switch (below(10)) {
+        case 0:
+            return "<!-- <DOType id=\"T0\"><DA type=\"T1\"/></DOType> -->";
+        case 1:
+            return "<?pi <DA type=\"T3\"/> ?>";
+        case 2:
+            return "\n  ";
+        default:
+            return "";
+        }
+    };
+    static const char* const kKinds[] = {"LNodeType", "DOType", "DAType", "EnumType"};
+    GeneratedTemplates g;
+    const unsigned count = 1 + below(12);
+    g.bytes = "<DataTypeTemplates" + blanks(true) + noise() + ">";
+    for (unsigned k = 0; k < count; ++k) {
+        GeneratedTemplates::Type t;
+        t.kind = kKinds[below(4)];
+        // Ids of a few letters, so that several types share one, in either case.
+        t.id = std::string(1, "TtU"[below(3)]) + std::to_string(below(8));
+        std::string id = t.id;
+        if (below(12) == 0) {
+            id = "&#" + std::to_string(static_cast<int>(t.id[0])) + ";" + t.id.substr(1);
+            t.plainId = false;
+        }
+        const std::string prefix = below(6) == 0 ? "scl:" : "";
+        std::string tag = "<" + prefix + t.kind + blanks(true) + noise();
+        tag += below(4) == 0 ? noise() + attribute("id", id) : attribute("id", id) + noise();
+        if (unfollowed && below(10) == 0) {
+            // An attribute without a value: nothing can be told past it, the "type" looked for in
+            // every tag included.
+            tag += blanks(true) + "bad" + blanks(false);
+            g.followed = false;
+        }
+        if (unfollowed && below(12) == 0) {
+            // A value in single quotes that holds what reads as attributes in double quotes, and
+            // a stray quote after it: no attribute past it can be told.
+            tag += blanks(true) + "desc='x\" id=\"U0\" y=\"'\"";
+            g.followed = false;
+        }
+        const unsigned children = below(4);
+        const bool empty = children == 0 && below(2);
+        // A "/" not right before the ">" does not make the element empty.
+        tag += empty ? blanks(false) + "/>" : blanks(false) + (below(8) == 0 ? "/ >" : ">");
+        t.startTag = tag;
+        g.bytes += between() + tag;
+        if (empty) {
+            g.types.push_back(t);
+            continue;
+        }
+        for (unsigned c = 0; c < children; ++c) {
+            std::string child = "<" + prefix + (below(2) ? "DO" : "BDA") + blanks(true) +
+                                attribute("name", "n" + std::to_string(c));
+            const std::string named = std::string(1, "TtU"[below(3)]) + std::to_string(below(8));
+            switch (below(unfollowed ? 14 : 12)) {
+            case 0: // none
+                break;
+            case 1: // two: the first counts
+                child += attribute("type", named) + attribute("type", "U9");
+                t.names.push_back(named);
+                break;
+            case 12: // not written plainly: nothing can be told
+                child += blanks(true) + "type=" + named;
+                g.followed = false;
+                break;
+            case 13:
+                child += attribute("type", named + "&amp;");
+                g.followed = false;
+                break;
+            default:
+                child += noise() + attribute("type", named) + noise();
+                t.names.push_back(named);
+                break;
+            }
+            if (below(3) == 0) {
+                // A child of its own, its "type" named by the type too.
+                const std::string inner = std::string(1, "TtU"[below(3)]) + std::to_string(below(8));
+                child += "><SDO" + blanks(true) + attribute("type", inner) + blanks(false) + "/>" +
+                         between() + "</" + prefix +
+                         (child.compare(1 + prefix.size(), 2, "DO") == 0 ? "DO" : "BDA") + ">";
+                t.names.push_back(inner);
+            } else {
+                child += blanks(false) + "/>";
+            }
+            g.bytes += child + between();
+        }
+        g.bytes += "</" + prefix + t.kind + blanks(false) + ">";
+        g.types.push_back(t);
+    }
+    g.bytes += "</DataTypeTemplates>";
+    return g;
+}
+
+// Whether each type is reached, as the import tells it: node types when named (or when nothing
+// tells which are), any other child of the templates when a reached one names its id (compared
+// without regard to ASCII case), and one whose id is not written plainly always, with what they
+// name; what is not a type is kept whether reached or not.
+std::vector<bool> ReachedTypes(const GeneratedTemplates& g, const std::set<std::string>* namedNodes) {
+    if (!g.followed)
+        return std::vector<bool>(g.types.size(), true);
+    std::vector<bool> followed(g.types.size(), false);
+    std::set<std::string> names;
+    std::vector<std::size_t> todo;
+    for (std::size_t k = 0; k < g.types.size(); ++k) {
+        const auto& t = g.types[k];
+        if (!t.plainId || (t.kind == "LNodeType" && (!namedNodes || namedNodes->count(Lower(t.id))))) {
+            followed[k] = true;
+            todo.push_back(k);
+        }
+    }
+    while (!todo.empty()) {
+        const std::size_t k = todo.back();
+        todo.pop_back();
+        for (const std::string& name : g.types[k].names) {
+            if (!names.insert(Lower(name)).second)
+                continue;
+            for (std::size_t j = 0; j < g.types.size(); ++j) {
+                const auto& t = g.types[j];
+                if (t.plainId && t.kind != "LNodeType" && Lower(t.id) == Lower(name) && !followed[j]) {
+                    followed[j] = true;
+                    todo.push_back(j);
+                }
+            }
+        }
+    }
+    std::vector<bool> reached(g.types.size());
+    for (std::size_t k = 0; k < g.types.size(); ++k)
+        reached[k] = followed[k] || g.types[k].kind == "EnumType";
+    return reached;
+}
+
+} // namespace
+
+// The pass over the templates tells each type reached or not as the templates were made, whatever
+// way their tags are written: the types' start tags and their ids as written, and the templates
+// with the types not reached taken out.
+TEST(ElementFilter, TheTypesReachedAreFoundWhateverWayTheTagsAreWritten) {
+    std::mt19937 random(20261213);
+    int followedRounds = 0;
+    for (int round = 0; round < 4000; ++round) {
+        const GeneratedTemplates g = GenerateTemplates(random, round % 4 == 0);
+        followedRounds += g.followed;
+        // The node types an IED names: some of the ids, in either case.
+        std::string ied;
+        std::set<std::string> namedNodes;
+        for (const char* id : {"T1", "t2", "U3", "T4"})
+            if (random() % 2) {
+                ied += "<LN lnType=\"" + std::string(id) + "\"/>";
+                namedNodes.insert(Lower(id));
+            }
+        std::vector<std::uint64_t> nodeTypes;
+        ASSERT_TRUE(scl::NodeTypeReferences(ied.data(), ied.size(), nodeTypes));
+        const bool told = random() % 4 != 0;
+        const std::vector<bool> expected = ReachedTypes(g, told ? &namedNodes : nullptr);
+
+        scl::CUnusedTypes unused;
+        EXPECT_EQ(unused.Read(g.bytes.data(), g.bytes.size(), told ? &nodeTypes : nullptr), g.followed)
+            << g.bytes;
+        std::string kept = g.bytes;
+        kept.resize(scl::LeaveOutUnreferencedTypes(
+            kept.data(), kept.size(), [](std::string_view) { return true; }, told ? &nodeTypes : nullptr));
+        for (std::size_t k = 0; k < g.types.size(); ++k) {
+            const auto& t = g.types[k];
+            std::string_view id;
+            ASSERT_EQ(scl::StartTagAttribute(t.startTag, "id", id), 1) << t.startTag;
+            EXPECT_EQ(unused.Used(t.kind, t.startTag), expected[k]) << t.startTag << "\n" << g.bytes;
+            EXPECT_EQ(unused.UsedId(t.kind, &id), expected[k]) << t.startTag << "\n" << g.bytes;
+            EXPECT_EQ(kept.find(t.startTag) != npos, expected[k]) << t.startTag << "\n" << g.bytes;
+        }
+    }
+    EXPECT_GT(followedRounds, 2500);
+}
+
+// The "lnType" values of a long text are found wherever they stand, among names that are almost
+// it: each as the same value alone gives it.
+TEST(ElementFilter, NodeTypeNamesAreFoundAtEveryPlaceOfALongText) {
+    const auto keysOf = [](const std::string& text) {
+        std::vector<std::uint64_t> keys;
+        EXPECT_TRUE(scl::NodeTypeReferences(text.data(), text.size(), keys));
+        return keys;
+    };
+    static const char* const kDecoys[] = {"lnTyp=\"D1\" ",  "lnClass=\"D2\" ", "xlnType=\"D3\" ",
+                                          "lnTypE=\"D4\" ", "lntype=\"D5\" ",  "l T  e lnT ",
+                                          "lnTypes=\"D6\" "};
+    std::mt19937 random(7);
+    for (std::size_t offset = 0; offset < 48; ++offset) {
+        std::string text(offset, 'l');
+        std::vector<std::uint64_t> expected;
+        for (int k = 0; k < 24; ++k) {
+            text += kDecoys[random() % 7];
+            if (random() % 3 == 0) {
+                const std::string attribute = " lnType=\"V" + std::to_string(random() % 10) + "\"";
+                text += attribute;
+                const std::vector<std::uint64_t> alone = keysOf(attribute);
+                EXPECT_EQ(alone.size(), 1u);
+                expected.insert(expected.end(), alone.begin(), alone.end());
+            }
+        }
+        // One at the very end, where fewer bytes are left than a block.
+        const std::string last = " lnType=\"Z" + std::to_string(offset) + "\"";
+        text += last;
+        const std::vector<std::uint64_t> alone = keysOf(last);
+        expected.insert(expected.end(), alone.begin(), alone.end());
+        std::sort(expected.begin(), expected.end());
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        EXPECT_EQ(keysOf(text), expected) << text;
+    }
 }
