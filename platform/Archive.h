@@ -70,6 +70,12 @@ public:
             AppendLongLength(out, bytes.size());
         out.append(bytes);
     }
+    // A record appended by fill straight to the bytes stored (with the forms above), then handed
+    // on as WriteBytes hands its bytes: no buffer of the caller's in between.
+    template <class Fill> void WriteInPlace(Fill&& fill) {
+        fill(bytes_);
+        HandFullPiece();
+    }
     // Element count: u16 below 0xFFFF, otherwise 0xFFFF + u32.
     void WriteCount(std::uint32_t n);
     // Introduces an object of the named class: the first time 0xFFFF, schema, name length and the

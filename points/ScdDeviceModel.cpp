@@ -67,6 +67,9 @@ public:
     std::string_view Off() const { return ref_ ? ref_->m_strOffText.View() : States() ? "分" : ""; }
     std::string_view TapDir() const { return ref_ ? ref_->m_strTapDir.View() : std::string_view(); }
     const ScdPointRecord* Record() const { return record_; }
+    // The texts Fcda() and Desc() view: an entry taking one of them whole shares its block.
+    const projectmodel::CCompactText& FcdaText() const { return ref_ ? ref_->m_strFCDA : record_->reference; }
+    const projectmodel::CCompactText& DescText() const { return ref_ ? ref_->m_strDesc : record_->desc; }
 
     // The reference text; "FCDA=reference[;CDC=cdc][;ctlModel=ctlModel]" for a point record.
     std::string_view RefText(std::string& scratch) const {
@@ -276,7 +279,8 @@ void CGroupBuilder::AddEntry(int group, int n, const PointItem& item) {
     // description is taken as it is.
     std::string safe;
     std::string_view desc = item.Desc();
-    if (!EntryTextIsSafe(desc)) {
+    const bool descAsGiven = EntryTextIsSafe(desc);
+    if (!descAsGiven) {
         safe = projectmodel::ConfigLineSafeText(desc, projectmodel::ConfigTextKind::EntryText);
         desc = safe;
     }
@@ -291,8 +295,12 @@ void CGroupBuilder::AddEntry(int group, int n, const PointItem& item) {
         item.TapDir().empty() && (RecordOptions(item.Record(), reference, extra_) ||
                                   PlainOptions(item.RefText(refText_), reference, extra_))) {
         CInfoEntry entry;
-        entry.m_strReference = reference;
-        if (entry.AssignPlain(n, g_, n, texts, {}, previous)) {
+        // The point's own texts are shared when the entry takes them whole: no block is made.
+        if (const projectmodel::CCompactText& fcda = item.FcdaText(); fcda.View() == reference)
+            entry.m_strReference = fcda;
+        else
+            entry.m_strReference = reference;
+        if (entry.AssignPlain(n, g_, n, texts, {}, previous, descAsGiven ? &item.DescText() : nullptr)) {
             if (previous && previous->m_strExtra.View() == std::string_view(extra_))
                 entry.m_strExtra = previous->m_strExtra;
             else

@@ -221,7 +221,8 @@ int CInfoEntry::ParseReference(std::string_view line) {
 }
 
 int CInfoEntry::AssignPlain(int seq, int group, int entry, const std::string_view (&texts)[5],
-                            std::string_view options, const CInfoEntry* previous) {
+                            std::string_view options, const CInfoEntry* previous,
+                            const CCompactText* descHolder) {
     // Without these characters the line is cut at exactly its eight commas and the options at
     // each ';', and every part is read trimmed: what is assigned here.
     auto holdsAny = [](std::string_view text, bool separators) {
@@ -263,10 +264,14 @@ int CInfoEntry::AssignPlain(int seq, int group, int entry, const std::string_vie
     m_nEntry = entry;
     // A description that is the reference (a point without one of its own) shares its block.
     const std::string_view desc = TrimView(texts[0]);
-    if (previous && desc != m_strReference.View())
-        AssignLike(m_strDesc, desc, previous->m_strDesc);
+    const CCompactText& like =
+        previous && desc != m_strReference.View() ? previous->m_strDesc : m_strReference;
+    if (like.View() == desc)
+        m_strDesc = like;
+    else if (descHolder && descHolder->View() == desc)
+        m_strDesc = *descHolder;
     else
-        AssignLike(m_strDesc, desc, m_strReference);
+        m_strDesc = desc;
     if (!previous) {
         m_strExtra = extra;
         m_strField5 = TrimView(texts[1]);
@@ -284,17 +289,16 @@ int CInfoEntry::AssignPlain(int seq, int group, int entry, const std::string_vie
 }
 
 void CInfoEntry::Store(platform::CArchive& ar) const {
-    // The entry gathered in a buffer of the thread's and handed to the archive in one write: a
-    // cache holds hundreds of thousands of entries.
-    thread_local std::string bytes;
-    bytes.clear();
-    for (const int n : {m_nSeq, m_nGroup, m_nEntry, m_nFun, m_nInf})
-        platform::CArchive::AppendI32(bytes, n);
-    for (const std::string_view t :
-         {std::string_view(m_strDesc), m_strField5.View(), m_strField6.View(), m_strField7.View(),
-          m_strField8.View(), m_strGroupName.View(), m_strExtra.View(), std::string_view(m_strReference)})
-        AppendText(bytes, t);
-    ar.WriteBytes(bytes);
+    // The entry written straight into the archive's bytes, in one piece: a cache holds hundreds
+    // of thousands of entries.
+    ar.WriteInPlace([this](std::string& bytes) {
+        for (const int n : {m_nSeq, m_nGroup, m_nEntry, m_nFun, m_nInf})
+            platform::CArchive::AppendI32(bytes, n);
+        for (const std::string_view t :
+             {std::string_view(m_strDesc), m_strField5.View(), m_strField6.View(), m_strField7.View(),
+              m_strField8.View(), m_strGroupName.View(), m_strExtra.View(), std::string_view(m_strReference)})
+            AppendText(bytes, t);
+    });
 }
 
 void CInfoEntry::Serialize(platform::CArchive& ar) {
