@@ -401,3 +401,19 @@ TEST(InfoEntry, StoredTextsAreTheirGbkBytes) {
         }
     }
 }
+
+// A description given with the text that holds it shares that text's block when it is taken
+// whole, and is the entry's own when it is trimmed; the entry is the one filled without it.
+TEST(InfoEntry, DescriptionSharesTheBlockOfTheTextHoldingIt) {
+    const CCompactText whole("过流一段动作信号");
+    const CCompactText padded(" 过流一段动作信号\t");
+    for (const CCompactText* holder : {&whole, &padded}) {
+        const std::string_view texts[5] = {holder->View(), "", "", "合", "分"};
+        CInfoEntry alone;
+        ASSERT_EQ(alone.AssignPlain(1, 2, 1, texts, "FCDA=LD/PTOC1$ST$Op$general"), 1);
+        CInfoEntry held;
+        ASSERT_EQ(held.AssignPlain(1, 2, 1, texts, "FCDA=LD/PTOC1$ST$Op$general", nullptr, holder), 1);
+        EXPECT_TRUE(held == alone) << held.m_strDesc;
+        EXPECT_EQ(held.m_strDesc.c_str() == holder->c_str(), holder == &whole);
+    }
+}
