@@ -346,6 +346,7 @@ void CGroupBuilder::NumberTapGroup() {
     }
     CInfoGroup& tg = tpl_.m_groups[tapGroup_];
     tg.m_nGroupNo = number;
+    tg.m_entries.Reserve(static_cast<int>(2 * taps_.size()));
     int t = 1;
     for (const PointItem& item : taps_) {
         const std::string refText(item.RefText(refText_));
@@ -358,11 +359,21 @@ void CGroupBuilder::NumberTapGroup() {
 }
 
 void CGroupBuilder::AddSpecialGroup() {
-    const int special = NewGroup("特殊遥信", projectmodel::InfoTypeFromName("YX"), 255);
-    for (const char* line :
-         {"1,255,1,网络状态1,,5,通,断,FUN=255;INF=1", "2,255,2,网络状态2,,5,通,断,FUN=255;INF=2",
-          "3,255,3,装置通讯状态,,5,通,断,FUN=255;INF=3", "4,255,4,检修状态,,5,合,分,FUN=255;INF=4"})
-        tpl_.m_groups[special].AddEntryFromText(line);
+    // The same group in every model: read once, then copied (the copies share its texts).
+    static const CInfoGroup kSpecial = [] {
+        CInfoGroup g;
+        g.m_strName = "特殊遥信";
+        g.m_nType = projectmodel::InfoTypeFromName("YX");
+        g.m_nGroupNo = 255;
+        const char* const lines[] = {
+            "1,255,1,网络状态1,,5,通,断,FUN=255;INF=1", "2,255,2,网络状态2,,5,通,断,FUN=255;INF=2",
+            "3,255,3,装置通讯状态,,5,通,断,FUN=255;INF=3", "4,255,4,检修状态,,5,合,分,FUN=255;INF=4"};
+        g.m_entries.Reserve(static_cast<int>(std::size(lines)));
+        for (const char* line : lines)
+            g.AddEntryFromText(line);
+        return g;
+    }();
+    tpl_.m_groups.Add(kSpecial);
 }
 
 } // namespace

@@ -288,17 +288,48 @@ int CInfoEntry::AssignPlain(int seq, int group, int entry, const std::string_vie
     return 1;
 }
 
+// The stored form of the text stored last in one field of the entries of an array, while
+// the array is stored (the text viewed stays in its entry until then).
+struct StoredField {
+    std::string_view text;
+    std::string bytes;
+};
+
+// The entry's numbers and texts appended in their stored form; with memos (one a text field),
+// a text equal to the one stored before in its field takes that one's bytes.
+void AppendEntry(std::string& bytes, const CInfoEntry& e, StoredField* memos) {
+    for (const int n : {e.m_nSeq, e.m_nGroup, e.m_nEntry, e.m_nFun, e.m_nInf})
+        platform::CArchive::AppendI32(bytes, n);
+    const std::string_view texts[] = {e.m_strDesc.View(),   e.m_strField5.View(),   e.m_strField6.View(),
+                                      e.m_strField7.View(), e.m_strField8.View(),   e.m_strGroupName.View(),
+                                      e.m_strExtra.View(),  e.m_strReference.View()};
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        const std::string_view text = texts[i];
+        if (!memos) {
+            AppendText(bytes, text);
+            continue;
+        }
+        // Shared blocks are the same bytes; other texts are compared. Only texts that need a
+        // conversion are kept: ASCII is appended as it stands.
+        StoredField& memo = memos[i];
+        if (!memo.bytes.empty() && text.size() == memo.text.size() &&
+            (text.data() == memo.text.data() || text == memo.text)) {
+            bytes += memo.bytes;
+        } else if (IsAscii(text)) {
+            platform::CArchive::AppendString(bytes, text);
+        } else {
+            memo.text = text;
+            memo.bytes.clear();
+            AppendText(memo.bytes, text);
+            bytes += memo.bytes;
+        }
+    }
+}
+
 void CInfoEntry::Store(platform::CArchive& ar) const {
     // The entry written straight into the archive's bytes, in one piece: a cache holds hundreds
     // of thousands of entries.
-    ar.WriteInPlace([this](std::string& bytes) {
-        for (const int n : {m_nSeq, m_nGroup, m_nEntry, m_nFun, m_nInf})
-            platform::CArchive::AppendI32(bytes, n);
-        for (const std::string_view t :
-             {std::string_view(m_strDesc), m_strField5.View(), m_strField6.View(), m_strField7.View(),
-              m_strField8.View(), m_strGroupName.View(), m_strExtra.View(), std::string_view(m_strReference)})
-            AppendText(bytes, t);
-    });
+    ar.WriteInPlace([this](std::string& bytes) { AppendEntry(bytes, *this, nullptr); });
 }
 
 void CInfoEntry::Serialize(platform::CArchive& ar) {
@@ -364,6 +395,12 @@ void CInfoEntryArray::AssignSorted(std::vector<CInfoEntry> entries) {
                     [](const CInfoEntry& a, const CInfoEntry& b) { return a.m_nEntry == b.m_nEntry; }),
         entries.end());
     items_ = std::move(entries);
+}
+
+void CInfoEntryArray::Store(platform::CArchive& ar) const {
+    StoredField memos[8];
+    for (const CInfoEntry& e : items_)
+        ar.WriteInPlace([&](std::string& bytes) { AppendEntry(bytes, e, memos); });
 }
 
 void CInfoEntryArray::RemoveByEntryNo(int entryNo) {

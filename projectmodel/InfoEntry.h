@@ -76,6 +76,10 @@ public:
     // would leave it (of equal numbers the first stays), in n log n time.
     void AssignSorted(std::vector<CInfoEntry> entries);
     void RemoveByEntryNo(int entryNo);
+    // Every entry in order as CInfoEntry::Store stores it. The texts an entry repeats from the one
+    // before in the same field (the group name, the state texts, a shared description) take the
+    // bytes stored for them there instead of being converted again.
+    void Store(platform::CArchive& ar) const;
     // The smallest entry number from 1 upward not in the array.
     int NextFreeEntryNo() const;
 

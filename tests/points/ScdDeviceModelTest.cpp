@@ -368,3 +368,27 @@ TEST(ScdDeviceModelRules, EntriesShareTheirPointsTexts) {
     EXPECT_EQ(after.Bytes(), before.Bytes());
     EXPECT_TRUE(fromRecords == fromRefs);
 }
+
+// Every model ends with the special indications read from their lines, its own group: what one
+// model's editing does to it leaves the next model's whole.
+TEST(ScdDeviceModelRules, EveryModelHasSpecialIndicationsOfItsOwn) {
+    CInfoGroup expected;
+    expected.m_strName = "特殊遥信";
+    expected.m_nType = InfoTypeFromName("YX");
+    for (const char* line :
+         {"1,255,1,网络状态1,,5,通,断,FUN=255;INF=1", "2,255,2,网络状态2,,5,通,断,FUN=255;INF=2",
+          "3,255,3,装置通讯状态,,5,通,断,FUN=255;INF=3", "4,255,4,检修状态,,5,合,分,FUN=255;INF=4"})
+        ASSERT_TRUE(expected.AddEntryFromText(line));
+    CInfoModel info;
+    info.m_strName = info.m_strType = "S";
+    info.m_indications.push_back(std::make_unique<CSCDPointRef>(Ref("LD/GGIO1$ST$Ind1$stVal")));
+    for (int i = 0; i < 3; ++i) {
+        CDeviceTemplate model = BuildDeviceModel(info);
+        ASSERT_EQ(model.m_groups.GetSize(), 2);
+        CInfoGroup& special = model.m_groups[1];
+        EXPECT_TRUE(special == expected) << i;
+        special.m_entries[0].m_strDesc = "改过的";
+        special.RemoveEntryAt(3);
+        special.m_strName.clear();
+    }
+}

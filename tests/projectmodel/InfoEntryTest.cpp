@@ -417,3 +417,53 @@ TEST(InfoEntry, DescriptionSharesTheBlockOfTheTextHoldingIt) {
         EXPECT_EQ(held.m_strDesc.c_str() == holder->c_str(), holder == &whole);
     }
 }
+
+// An array stores each entry as the entry alone stores it, whatever its texts repeat from the
+// entry before: shared blocks, equal texts of their own, texts of one length and other bytes,
+// ASCII and not, short and long.
+TEST(InfoEntry, ArrayStoresEachEntryAsItselfAlone) {
+    const std::string_view pool[] = {"合",
+                                     "分",
+                                     "ab",
+                                     "遥信",
+                                     "遥测",
+                                     "abcdef",
+                                     "",
+                                     "过流一段动作",
+                                     "过流二段动作",
+                                     "LD0/GGIO1$ST",
+                                     "零序过流动作信号出口",
+                                     "x;y",
+                                     "定值区号",
+                                     "Ω€",
+                                     "tw"};
+    const CCompactText shared("断路器位置遥信合位");
+    CInfoEntryArray entries;
+    unsigned seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % 16u;
+    };
+    for (int n = 1; n <= 300; ++n) {
+        CInfoEntry e;
+        e.m_nEntry = n;
+        e.m_nSeq = n;
+        e.m_nFun = static_cast<int>(next());
+        CCompactText* texts[] = {&e.m_strDesc,   &e.m_strField5,    &e.m_strField6, &e.m_strField7,
+                                 &e.m_strField8, &e.m_strGroupName, &e.m_strExtra,  &e.m_strReference};
+        for (CCompactText* t : texts) {
+            const unsigned pick = next();
+            if (pick == 15)
+                *t = shared;
+            else
+                *t = pool[pick];
+        }
+        entries.InsertSorted(std::move(e));
+    }
+    platform::CArchive alone;
+    for (const CInfoEntry& e : entries)
+        e.Store(alone);
+    platform::CArchive together;
+    entries.Store(together);
+    EXPECT_EQ(together.Bytes(), alone.Bytes());
+}
