@@ -6,7 +6,6 @@
 #include "projectmodel/TextHelpers.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -39,24 +38,6 @@ void ScanInts(std::string_view s, int* out, int count) {
     }
 }
 
-// The GBK form of a short text. Group names and state texts ("遥信", "合", "分") recur in every
-// entry of a cache: the last few conversions are kept.
-const std::string& ShortTextToGbk(std::string_view text) {
-    struct Converted {
-        std::string utf8, gbk;
-    };
-    thread_local std::array<Converted, 8> recent;
-    thread_local std::size_t next = 0;
-    for (const Converted& c : recent)
-        if (!c.utf8.empty() && c.utf8 == text)
-            return c.gbk;
-    Converted& slot = recent[next];
-    next = (next + 1) % recent.size();
-    slot.utf8 = text;
-    slot.gbk = platform::ToGbk(text);
-    return slot.gbk;
-}
-
 // Eight bytes at a time: most texts of an entry are references of some tens of bytes.
 bool IsAscii(std::string_view text) {
     std::uint64_t high = 0;
@@ -76,8 +57,19 @@ void AppendText(std::string& bytes, std::string_view text) {
     // ASCII is the same in GBK: most texts of an entry are stored without a conversion.
     if (IsAscii(text)) {
         platform::CArchive::AppendString(bytes, text);
-    } else if (text.size() <= 16) {
-        platform::CArchive::AppendString(bytes, ShortTextToGbk(text));
+    } else if (text.size() < 255) {
+        // Converted in place behind a length byte, set once the GBK form's length is known. That
+        // form is mostly shorter than the text; a longer one is moved behind its longer length.
+        bytes.push_back('\0');
+        const std::size_t at = bytes.size();
+        platform::AppendGbk(text, bytes);
+        if (const std::size_t size = bytes.size() - at; size < 255) {
+            bytes[at - 1] = static_cast<char>(size);
+        } else {
+            const std::string gbk = bytes.substr(at);
+            bytes.resize(at - 1);
+            platform::CArchive::AppendString(bytes, gbk);
+        }
     } else {
         thread_local std::string gbk; // its room kept from text to text
         platform::Utf8ToGbk(text, gbk);

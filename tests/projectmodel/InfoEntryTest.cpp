@@ -385,6 +385,12 @@ TEST(InfoEntry, StoredTextsAreTheirGbkBytes) {
             e.m_strGroupName = name;
             e.m_strDesc = std::string(name) + "的一个相当长的描述文字";
             e.m_strField7 = round ? "合" : "通";
+            // Of 252 and 360 bytes, and one with a character GBK does not hold.
+            std::string repeated;
+            for (int i = 0; i < (round ? 120 : 84); ++i)
+                repeated += "码";
+            e.m_strField5 = repeated;
+            e.m_strField6 = "温度😀℃";
             platform::CArchive ar;
             e.Serialize(ar);
             std::string bytes = ar.Bytes().substr(20);
