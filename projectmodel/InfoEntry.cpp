@@ -287,41 +287,58 @@ struct StoredField {
     std::string bytes;
 };
 
-// The entry's numbers and texts appended in their stored form; with memos (one a text field),
-// a text equal to the one stored before in its field takes that one's bytes.
+// The entry's numbers and texts appended in their stored form. memos (one a text field) hold
+// the stored form of the text stored last in each field: a text equal to it takes its bytes.
 void AppendEntry(std::string& bytes, const CInfoEntry& e, StoredField* memos) {
-    for (const int n : {e.m_nSeq, e.m_nGroup, e.m_nEntry, e.m_nFun, e.m_nInf})
-        platform::CArchive::AppendI32(bytes, n);
+    using platform::CArchive;
     const std::string_view texts[] = {e.m_strDesc.View(),   e.m_strField5.View(),   e.m_strField6.View(),
                                       e.m_strField7.View(), e.m_strField8.View(),   e.m_strGroupName.View(),
                                       e.m_strExtra.View(),  e.m_strReference.View()};
+    // The stored forms first: an ASCII text is its own, another is converted into its field's
+    // memo unless that holds it already (a shared block is the same bytes; other texts are
+    // compared). Then the entry is written whole into the room they take.
+    const StoredField* stored[std::size(texts)];
+    std::size_t room = 5 * 4;
     for (std::size_t i = 0; i < std::size(texts); ++i) {
         const std::string_view text = texts[i];
-        if (!memos) {
-            AppendText(bytes, text);
-            continue;
-        }
-        // Shared blocks are the same bytes; other texts are compared. Only texts that need a
-        // conversion are kept: ASCII is appended as it stands.
         StoredField& memo = memos[i];
         if (!memo.bytes.empty() && text.size() == memo.text.size() &&
             (text.data() == memo.text.data() || text == memo.text)) {
-            bytes += memo.bytes;
+            stored[i] = &memo;
         } else if (IsAscii(text)) {
-            platform::CArchive::AppendString(bytes, text);
+            stored[i] = nullptr;
+            room += CArchive::kMostLengthBytes + text.size();
+            continue;
         } else {
             memo.text = text;
             memo.bytes.clear();
             AppendText(memo.bytes, text);
-            bytes += memo.bytes;
+            stored[i] = &memo;
         }
+        room += memo.bytes.size();
     }
+    const std::size_t at = bytes.size();
+    bytes.resize(at + room);
+    char* out = bytes.data() + at;
+    for (const int n : {e.m_nSeq, e.m_nGroup, e.m_nEntry, e.m_nFun, e.m_nInf})
+        out = CArchive::PutU32(out, static_cast<std::uint32_t>(n));
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        std::string_view form = texts[i];
+        if (stored[i])
+            form = stored[i]->bytes;
+        else
+            out = CArchive::PutLength(out, form.size());
+        std::memcpy(out, form.data(), form.size());
+        out += form.size();
+    }
+    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
 }
 
 void CInfoEntry::Store(platform::CArchive& ar) const {
     // The entry written straight into the archive's bytes, in one piece: a cache holds hundreds
     // of thousands of entries.
-    ar.WriteInPlace([this](std::string& bytes) { AppendEntry(bytes, *this, nullptr); });
+    StoredField memos[8];
+    ar.WriteInPlace([&](std::string& bytes) { AppendEntry(bytes, *this, memos); });
 }
 
 void CInfoEntry::Serialize(platform::CArchive& ar) {

@@ -406,6 +406,24 @@ TEST(InfoEntry, StoredTextsAreTheirGbkBytes) {
             EXPECT_EQ(bytes, want) << name;
         }
     }
+
+    // Texts of 255 bytes and more, ASCII or converted, stored with the longer length form.
+    CInfoEntry e;
+    for (int i = 0; i < 100; ++i)
+        e.m_strDesc += "码";
+    e.m_strExtra = ";" + std::string(299, 'x');
+    e.m_strReference = std::string(70000, 'r');
+    platform::CArchive want;
+    for (const int n : {e.m_nSeq, e.m_nGroup, e.m_nEntry, e.m_nFun, e.m_nInf})
+        want.WriteI32(n);
+    for (const std::string_view t :
+         {std::string_view(e.m_strDesc), e.m_strField5.View(), e.m_strField6.View(), e.m_strField7.View(),
+          e.m_strField8.View(), e.m_strGroupName.View(), e.m_strExtra.View(),
+          std::string_view(e.m_strReference)})
+        want.WriteString(platform::ToGbk(t));
+    platform::CArchive stored;
+    e.Store(stored);
+    EXPECT_EQ(stored.Bytes(), want.Bytes());
 }
 
 // A description given with the text that holds it shares that text's block when it is taken
