@@ -287,7 +287,8 @@ void CGroupBuilder::AddEntry(int group, int n, const PointItem& item) {
     // Most points' texts are plain: the entry is filled without writing and parsing its line.
     const std::string_view texts[] = {desc, item.Text1(), item.Text2(), item.On(), item.Off()};
     // The points of a group mostly repeat the texts of the one before: they share its blocks.
-    const projectmodel::CInfoEntryArray& entries = tpl_.m_groups[group].m_entries;
+    CInfoGroup& target = tpl_.m_groups[group];
+    const projectmodel::CInfoEntryArray& entries = target.m_entries;
     const CInfoEntry* previous = entries.GetSize() > 0 ? &entries[entries.GetSize() - 1] : nullptr;
     // The options of the reference text taken apart here (as the entry line's reader would): the
     // reference set first, as that reader sets it before the description that may share it.
@@ -305,13 +306,13 @@ void CGroupBuilder::AddEntry(int group, int n, const PointItem& item) {
                 entry.m_strExtra = previous->m_strExtra;
             else
                 entry.m_strExtra = std::string_view(extra_);
-            tpl_.m_groups[group].AddEntry(std::move(entry));
+            target.AddEntry(std::move(entry));
             return;
         }
     }
     const std::string_view refText = item.RefText(refText_);
     if (CInfoEntry entry; item.TapDir().empty() && entry.AssignPlain(n, g_, n, texts, refText, previous)) {
-        tpl_.m_groups[group].AddEntry(std::move(entry));
+        target.AddEntry(std::move(entry));
         return;
     }
     line_.clear();
@@ -330,7 +331,7 @@ void CGroupBuilder::AddEntry(int group, int n, const PointItem& item) {
         line_ += ";TapChgDir=";
         line_ += item.TapDir();
     }
-    tpl_.m_groups[group].AddEntryFromText(line_);
+    target.AddEntryFromText(line_);
 }
 
 void CGroupBuilder::NumberTapGroup() {
