@@ -280,6 +280,8 @@ int CInfoEntry::AssignPlain(int seq, int group, int entry, const std::string_vie
     return 1;
 }
 
+namespace {
+
 // The stored form of the text stored last in one field of the entries of an array, while
 // the array is stored (the text viewed stays in its entry until then).
 struct StoredField {
@@ -333,6 +335,8 @@ void AppendEntry(std::string& bytes, const CInfoEntry& e, StoredField* memos) {
     }
     bytes.resize(static_cast<std::size_t>(out - bytes.data()));
 }
+
+} // namespace
 
 void CInfoEntry::Store(platform::CArchive& ar) const {
     // The entry written straight into the archive's bytes, in one piece: a cache holds hundreds
