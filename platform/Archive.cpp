@@ -32,16 +32,6 @@ void CArchive::WriteU32(std::uint32_t v) {
     AppendU32(bytes_, v);
 }
 
-void CArchive::AppendLongLength(std::string& out, std::size_t size) {
-    if (size < 0xFFFE) {
-        const char form[3] = {'\xFF', static_cast<char>(size), static_cast<char>(size >> 8)};
-        out.append(form, sizeof form);
-    } else {
-        out.append("\xFF\xFF\xFF", 3);
-        AppendU32(out, static_cast<std::uint32_t>(size));
-    }
-}
-
 void CArchive::WriteBytes(std::string_view b) {
     bytes_.append(b);
     HandFullPiece();

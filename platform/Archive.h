@@ -55,20 +55,47 @@ public:
     void WriteBytes(std::string_view bytes);
     // Length form: one byte below 255; 0xFF + u16 below 0xFFFE; 0xFF 0xFFFF + u32 otherwise.
     void WriteString(std::string_view bytes);
+    // The forms above written at out, room the caller made for them; each returns the end of
+    // what it wrote. A length form takes at most kMostLengthBytes.
+    static char* PutU32(char* out, std::uint32_t v) {
+        out[0] = static_cast<char>(v);
+        out[1] = static_cast<char>(v >> 8);
+        out[2] = static_cast<char>(v >> 16);
+        out[3] = static_cast<char>(v >> 24);
+        return out + 4;
+    }
+    static constexpr std::size_t kMostLengthBytes = 7;
+    static char* PutLength(char* out, std::size_t size) {
+        if (size < 255) {
+            *out = static_cast<char>(size);
+            return out + 1;
+        }
+        if (size < 0xFFFE) {
+            out[0] = '\xFF';
+            out[1] = static_cast<char>(size);
+            out[2] = static_cast<char>(size >> 8);
+            return out + 3;
+        }
+        out[0] = out[1] = out[2] = '\xFF';
+        return PutU32(out + 3, static_cast<std::uint32_t>(size));
+    }
     // The forms above appended to a buffer of the caller's, for a record gathered whole and
     // handed to WriteBytes in one write.
     static void AppendU32(std::string& out, std::uint32_t v) {
-        const char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-                           static_cast<char>(v >> 24)};
-        out.append(b, sizeof b);
+        char b[4];
+        out.append(b, PutU32(b, v));
     }
     static void AppendI32(std::string& out, std::int32_t v) { AppendU32(out, static_cast<std::uint32_t>(v)); }
     static void AppendString(std::string& out, std::string_view bytes) {
-        if (bytes.size() < 255)
-            out.push_back(static_cast<char>(bytes.size()));
-        else
-            AppendLongLength(out, bytes.size());
+        char length[kMostLengthBytes];
+        out.append(length, PutLength(length, bytes.size()));
         out.append(bytes);
+    }
+    // A record appended by fill straight to the bytes stored (with the forms above), then handed
+    // on as WriteBytes hands its bytes: no buffer of the caller's in between.
+    template <class Fill> void WriteInPlace(Fill&& fill) {
+        fill(bytes_);
+        HandFullPiece();
     }
     // Element count: u16 below 0xFFFF, otherwise 0xFFFF + u32.
     void WriteCount(std::uint32_t n);
@@ -117,8 +144,6 @@ public:
 
 private:
     void Need(std::size_t n);
-    // The length form of a string of 255 bytes or more.
-    static void AppendLongLength(std::string& out, std::size_t size);
     // With a sink: hands it the bytes held once they fill a piece.
     void HandFullPiece();
 

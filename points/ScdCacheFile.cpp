@@ -50,16 +50,31 @@ void CScdCacheWriter::Open(std::size_t models, std::uint64_t scdBytes) {
     platform::CArchive head;
     head.WriteU8(0);
     head.WriteI32(static_cast<std::int32_t>(models));
-    out_->Write(head.Bytes());
+    block_.reserve(kBlockBytes);
+    block_.assign(head.Bytes());
     scdBytes_ = scdBytes;
     written_ = head.Bytes().size();
+}
+
+void CScdCacheWriter::Flush() {
+    out_->Write(block_);
+    block_.clear();
 }
 
 void CScdCacheWriter::Write(std::string_view bytes) {
     if (!out_)
         return;
-    out_->Write(bytes);
     written_ += bytes.size();
+    if (block_.size() + bytes.size() <= kBlockBytes) {
+        block_.append(bytes);
+        return;
+    }
+    Flush();
+    // A piece of a block or more goes to the file as it is.
+    if (bytes.size() >= kBlockBytes)
+        out_->Write(bytes);
+    else
+        block_.append(bytes);
 }
 
 void CScdCacheWriter::WriteModel(const projectmodel::CDeviceTemplate& model) {
@@ -78,7 +93,9 @@ bool CScdCacheWriter::Commit() {
     projectmodel::CScdCacheBound bound;
     bound.scdBytes = scdBytes_;
     bound.cacheBytes = written_;
-    out_->Write(bound.Trailer());
+    block_.append(bound.Trailer());
+    Flush();
+    std::string().swap(block_);
     bool saved = out_->Close();
     out_.reset();
     const fs::path temp = TempPath();
@@ -92,6 +109,7 @@ bool CScdCacheWriter::Commit() {
 void CScdCacheWriter::Discard() {
     if (!out_)
         return;
+    std::string().swap(block_);
     out_.reset();
     platform::RemoveFile(TempPath());
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -42,7 +43,8 @@ public:
     // unfinished one is discarded.
     void Open(std::size_t models, std::uint64_t scdBytes);
     bool IsOpen() const { return out_ != nullptr; }
-    // The bytes of the next models (SerializeSCDIED).
+    // The bytes of the next models (SerializeSCDIED). Small pieces are gathered and handed to the
+    // file in blocks of kBlockBytes: a file of thousands of models is written in few calls.
     void Write(std::string_view bytes);
     // The next model, stored straight into the file a piece at a time.
     void WriteModel(const projectmodel::CDeviceTemplate& model);
@@ -54,8 +56,14 @@ public:
     // Where the file is written until it is committed.
     static std::filesystem::path TempPath();
 
+    static constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
+
 private:
+    // Hands the gathered bytes to the file.
+    void Flush();
+
     std::unique_ptr<platform::CFileWriter> out_;
+    std::string block_; // the bytes written and not yet handed to the file
     std::uint64_t scdBytes_ = 0;
     std::uint64_t written_ = 0; // the bytes of the file so far
 };

@@ -67,6 +67,9 @@ public:
     std::string_view Off() const { return ref_ ? ref_->m_strOffText.View() : States() ? "分" : ""; }
     std::string_view TapDir() const { return ref_ ? ref_->m_strTapDir.View() : std::string_view(); }
     const ScdPointRecord* Record() const { return record_; }
+    // The texts Fcda() and Desc() view: an entry taking one of them whole shares its block.
+    const projectmodel::CCompactText& FcdaText() const { return ref_ ? ref_->m_strFCDA : record_->reference; }
+    const projectmodel::CCompactText& DescText() const { return ref_ ? ref_->m_strDesc : record_->desc; }
 
     // The reference text; "FCDA=reference[;CDC=cdc][;ctlModel=ctlModel]" for a point record.
     std::string_view RefText(std::string& scratch) const {
@@ -276,14 +279,16 @@ void CGroupBuilder::AddEntry(int group, int n, const PointItem& item) {
     // description is taken as it is.
     std::string safe;
     std::string_view desc = item.Desc();
-    if (!EntryTextIsSafe(desc)) {
+    const bool descAsGiven = EntryTextIsSafe(desc);
+    if (!descAsGiven) {
         safe = projectmodel::ConfigLineSafeText(desc, projectmodel::ConfigTextKind::EntryText);
         desc = safe;
     }
     // Most points' texts are plain: the entry is filled without writing and parsing its line.
     const std::string_view texts[] = {desc, item.Text1(), item.Text2(), item.On(), item.Off()};
     // The points of a group mostly repeat the texts of the one before: they share its blocks.
-    const projectmodel::CInfoEntryArray& entries = tpl_.m_groups[group].m_entries;
+    CInfoGroup& target = tpl_.m_groups[group];
+    const projectmodel::CInfoEntryArray& entries = target.m_entries;
     const CInfoEntry* previous = entries.GetSize() > 0 ? &entries[entries.GetSize() - 1] : nullptr;
     // The options of the reference text taken apart here (as the entry line's reader would): the
     // reference set first, as that reader sets it before the description that may share it.
@@ -291,19 +296,23 @@ void CGroupBuilder::AddEntry(int group, int n, const PointItem& item) {
         item.TapDir().empty() && (RecordOptions(item.Record(), reference, extra_) ||
                                   PlainOptions(item.RefText(refText_), reference, extra_))) {
         CInfoEntry entry;
-        entry.m_strReference = reference;
-        if (entry.AssignPlain(n, g_, n, texts, {}, previous)) {
+        // The point's own texts are shared when the entry takes them whole: no block is made.
+        if (const projectmodel::CCompactText& fcda = item.FcdaText(); fcda.View() == reference)
+            entry.m_strReference = fcda;
+        else
+            entry.m_strReference = reference;
+        if (entry.AssignPlain(n, g_, n, texts, {}, previous, descAsGiven ? &item.DescText() : nullptr)) {
             if (previous && previous->m_strExtra.View() == std::string_view(extra_))
                 entry.m_strExtra = previous->m_strExtra;
             else
                 entry.m_strExtra = std::string_view(extra_);
-            tpl_.m_groups[group].AddEntry(std::move(entry));
+            target.AddEntry(std::move(entry));
             return;
         }
     }
     const std::string_view refText = item.RefText(refText_);
     if (CInfoEntry entry; item.TapDir().empty() && entry.AssignPlain(n, g_, n, texts, refText, previous)) {
-        tpl_.m_groups[group].AddEntry(std::move(entry));
+        target.AddEntry(std::move(entry));
         return;
     }
     line_.clear();
@@ -322,7 +331,7 @@ void CGroupBuilder::AddEntry(int group, int n, const PointItem& item) {
         line_ += ";TapChgDir=";
         line_ += item.TapDir();
     }
-    tpl_.m_groups[group].AddEntryFromText(line_);
+    target.AddEntryFromText(line_);
 }
 
 void CGroupBuilder::NumberTapGroup() {
@@ -338,6 +347,7 @@ void CGroupBuilder::NumberTapGroup() {
     }
     CInfoGroup& tg = tpl_.m_groups[tapGroup_];
     tg.m_nGroupNo = number;
+    tg.m_entries.Reserve(static_cast<int>(2 * taps_.size()));
     int t = 1;
     for (const PointItem& item : taps_) {
         const std::string refText(item.RefText(refText_));
@@ -350,11 +360,21 @@ void CGroupBuilder::NumberTapGroup() {
 }
 
 void CGroupBuilder::AddSpecialGroup() {
-    const int special = NewGroup("特殊遥信", projectmodel::InfoTypeFromName("YX"), 255);
-    for (const char* line :
-         {"1,255,1,网络状态1,,5,通,断,FUN=255;INF=1", "2,255,2,网络状态2,,5,通,断,FUN=255;INF=2",
-          "3,255,3,装置通讯状态,,5,通,断,FUN=255;INF=3", "4,255,4,检修状态,,5,合,分,FUN=255;INF=4"})
-        tpl_.m_groups[special].AddEntryFromText(line);
+    // The same group in every model: read once, then copied (the copies share its texts).
+    static const CInfoGroup kSpecial = [] {
+        CInfoGroup g;
+        g.m_strName = "特殊遥信";
+        g.m_nType = projectmodel::InfoTypeFromName("YX");
+        g.m_nGroupNo = 255;
+        const char* const lines[] = {
+            "1,255,1,网络状态1,,5,通,断,FUN=255;INF=1", "2,255,2,网络状态2,,5,通,断,FUN=255;INF=2",
+            "3,255,3,装置通讯状态,,5,通,断,FUN=255;INF=3", "4,255,4,检修状态,,5,合,分,FUN=255;INF=4"};
+        g.m_entries.Reserve(static_cast<int>(std::size(lines)));
+        for (const char* line : lines)
+            g.AddEntryFromText(line);
+        return g;
+    }();
+    tpl_.m_groups.Add(kSpecial);
 }
 
 } // namespace

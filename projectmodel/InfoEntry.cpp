@@ -6,7 +6,6 @@
 #include "projectmodel/TextHelpers.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -39,24 +38,6 @@ void ScanInts(std::string_view s, int* out, int count) {
     }
 }
 
-// The GBK form of a short text. Group names and state texts ("遥信", "合", "分") recur in every
-// entry of a cache: the last few conversions are kept.
-const std::string& ShortTextToGbk(std::string_view text) {
-    struct Converted {
-        std::string utf8, gbk;
-    };
-    thread_local std::array<Converted, 8> recent;
-    thread_local std::size_t next = 0;
-    for (const Converted& c : recent)
-        if (!c.utf8.empty() && c.utf8 == text)
-            return c.gbk;
-    Converted& slot = recent[next];
-    next = (next + 1) % recent.size();
-    slot.utf8 = text;
-    slot.gbk = platform::ToGbk(text);
-    return slot.gbk;
-}
-
 // Eight bytes at a time: most texts of an entry are references of some tens of bytes.
 bool IsAscii(std::string_view text) {
     std::uint64_t high = 0;
@@ -76,8 +57,19 @@ void AppendText(std::string& bytes, std::string_view text) {
     // ASCII is the same in GBK: most texts of an entry are stored without a conversion.
     if (IsAscii(text)) {
         platform::CArchive::AppendString(bytes, text);
-    } else if (text.size() <= 16) {
-        platform::CArchive::AppendString(bytes, ShortTextToGbk(text));
+    } else if (text.size() < 255) {
+        // Converted in place behind a length byte, set once the GBK form's length is known. That
+        // form is mostly shorter than the text; a longer one is moved behind its longer length.
+        bytes.push_back('\0');
+        const std::size_t at = bytes.size();
+        platform::AppendGbk(text, bytes);
+        if (const std::size_t size = bytes.size() - at; size < 255) {
+            bytes[at - 1] = static_cast<char>(size);
+        } else {
+            const std::string gbk = bytes.substr(at);
+            bytes.resize(at - 1);
+            platform::CArchive::AppendString(bytes, gbk);
+        }
     } else {
         thread_local std::string gbk; // its room kept from text to text
         platform::Utf8ToGbk(text, gbk);
@@ -221,7 +213,8 @@ int CInfoEntry::ParseReference(std::string_view line) {
 }
 
 int CInfoEntry::AssignPlain(int seq, int group, int entry, const std::string_view (&texts)[5],
-                            std::string_view options, const CInfoEntry* previous) {
+                            std::string_view options, const CInfoEntry* previous,
+                            const CCompactText* descHolder) {
     // Without these characters the line is cut at exactly its eight commas and the options at
     // each ';', and every part is read trimmed: what is assigned here.
     auto holdsAny = [](std::string_view text, bool separators) {
@@ -263,10 +256,14 @@ int CInfoEntry::AssignPlain(int seq, int group, int entry, const std::string_vie
     m_nEntry = entry;
     // A description that is the reference (a point without one of its own) shares its block.
     const std::string_view desc = TrimView(texts[0]);
-    if (previous && desc != m_strReference.View())
-        AssignLike(m_strDesc, desc, previous->m_strDesc);
+    const CCompactText& like =
+        previous && desc != m_strReference.View() ? previous->m_strDesc : m_strReference;
+    if (like.View() == desc)
+        m_strDesc = like;
+    else if (descHolder && descHolder->View() == desc)
+        m_strDesc = *descHolder;
     else
-        AssignLike(m_strDesc, desc, m_strReference);
+        m_strDesc = desc;
     if (!previous) {
         m_strExtra = extra;
         m_strField5 = TrimView(texts[1]);
@@ -283,18 +280,69 @@ int CInfoEntry::AssignPlain(int seq, int group, int entry, const std::string_vie
     return 1;
 }
 
+namespace {
+
+// The stored form of the text stored last in one field of the entries of an array, while
+// the array is stored (the text viewed stays in its entry until then).
+struct StoredField {
+    std::string_view text;
+    std::string bytes;
+};
+
+// The entry's numbers and texts appended in their stored form. memos (one a text field) hold
+// the stored form of the text stored last in each field: a text equal to it takes its bytes.
+void AppendEntry(std::string& bytes, const CInfoEntry& e, StoredField* memos) {
+    using platform::CArchive;
+    const std::string_view texts[] = {e.m_strDesc.View(),   e.m_strField5.View(),   e.m_strField6.View(),
+                                      e.m_strField7.View(), e.m_strField8.View(),   e.m_strGroupName.View(),
+                                      e.m_strExtra.View(),  e.m_strReference.View()};
+    // The stored forms first: an ASCII text is its own, another is converted into its field's
+    // memo unless that holds it already (a shared block is the same bytes; other texts are
+    // compared). Then the entry is written whole into the room they take.
+    const StoredField* stored[std::size(texts)];
+    std::size_t room = 5 * 4;
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        const std::string_view text = texts[i];
+        StoredField& memo = memos[i];
+        if (!memo.bytes.empty() && text.size() == memo.text.size() &&
+            (text.data() == memo.text.data() || text == memo.text)) {
+            stored[i] = &memo;
+        } else if (IsAscii(text)) {
+            stored[i] = nullptr;
+            room += CArchive::kMostLengthBytes + text.size();
+            continue;
+        } else {
+            memo.text = text;
+            memo.bytes.clear();
+            AppendText(memo.bytes, text);
+            stored[i] = &memo;
+        }
+        room += memo.bytes.size();
+    }
+    const std::size_t at = bytes.size();
+    bytes.resize(at + room);
+    char* out = bytes.data() + at;
+    for (const int n : {e.m_nSeq, e.m_nGroup, e.m_nEntry, e.m_nFun, e.m_nInf})
+        out = CArchive::PutU32(out, static_cast<std::uint32_t>(n));
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        std::string_view form = texts[i];
+        if (stored[i])
+            form = stored[i]->bytes;
+        else
+            out = CArchive::PutLength(out, form.size());
+        std::memcpy(out, form.data(), form.size());
+        out += form.size();
+    }
+    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
+}
+
+} // namespace
+
 void CInfoEntry::Store(platform::CArchive& ar) const {
-    // The entry gathered in a buffer of the thread's and handed to the archive in one write: a
-    // cache holds hundreds of thousands of entries.
-    thread_local std::string bytes;
-    bytes.clear();
-    for (const int n : {m_nSeq, m_nGroup, m_nEntry, m_nFun, m_nInf})
-        platform::CArchive::AppendI32(bytes, n);
-    for (const std::string_view t :
-         {std::string_view(m_strDesc), m_strField5.View(), m_strField6.View(), m_strField7.View(),
-          m_strField8.View(), m_strGroupName.View(), m_strExtra.View(), std::string_view(m_strReference)})
-        AppendText(bytes, t);
-    ar.WriteBytes(bytes);
+    // The entry written straight into the archive's bytes, in one piece: a cache holds hundreds
+    // of thousands of entries.
+    StoredField memos[8];
+    ar.WriteInPlace([&](std::string& bytes) { AppendEntry(bytes, *this, memos); });
 }
 
 void CInfoEntry::Serialize(platform::CArchive& ar) {
@@ -360,6 +408,12 @@ void CInfoEntryArray::AssignSorted(std::vector<CInfoEntry> entries) {
                     [](const CInfoEntry& a, const CInfoEntry& b) { return a.m_nEntry == b.m_nEntry; }),
         entries.end());
     items_ = std::move(entries);
+}
+
+void CInfoEntryArray::Store(platform::CArchive& ar) const {
+    StoredField memos[8];
+    for (const CInfoEntry& e : items_)
+        ar.WriteInPlace([&](std::string& bytes) { AppendEntry(bytes, e, memos); });
 }
 
 void CInfoEntryArray::RemoveByEntryNo(int entryNo) {

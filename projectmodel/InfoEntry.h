@@ -48,9 +48,11 @@ public:
     // options" without writing the line out, when no text holds a character the line would cut
     // or group at (",;=()'\"") and the options no ",()'\"". FALSE (0), the entry unchanged, when
     // one does: such a line is to be parsed. Texts equal to those of previous (the entry before
-    // in the group, when given) share their blocks.
+    // in the group, when given) share their blocks. descHolder, when given, holds texts[0] as it
+    // stands: a description it holds whole shares its block instead of having one made.
     int AssignPlain(int seq, int group, int entry, const std::string_view (&texts)[5],
-                    std::string_view options, const CInfoEntry* previous = nullptr);
+                    std::string_view options, const CInfoEntry* previous = nullptr,
+                    const CCompactText* descHolder = nullptr);
 
     // The entry as stored in the SCD cache: five numbers, then description, fields 5 to 8, group
     // name, extra options and reference. Texts are GBK in the archive.
@@ -74,6 +76,10 @@ public:
     // would leave it (of equal numbers the first stays), in n log n time.
     void AssignSorted(std::vector<CInfoEntry> entries);
     void RemoveByEntryNo(int entryNo);
+    // Every entry in order as CInfoEntry::Store stores it. The texts an entry repeats from the one
+    // before in the same field (the group name, the state texts, a shared description) take the
+    // bytes stored for them there instead of being converted again.
+    void Store(platform::CArchive& ar) const;
     // The smallest entry number from 1 upward not in the array.
     int NextFreeEntryNo() const;
 

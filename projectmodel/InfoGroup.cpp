@@ -49,8 +49,7 @@ void CInfoGroup::Store(platform::CArchive& ar) const {
     ar.WriteI32(m_nType);
     ar.WriteString(platform::ToGbk(m_strName));
     ar.WriteI32(m_entries.GetSize());
-    for (const CInfoEntry& e : m_entries)
-        e.Store(ar);
+    m_entries.Store(ar);
 }
 
 void CInfoGroup::Serialize(platform::CArchive& ar) {

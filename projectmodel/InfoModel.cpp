@@ -183,13 +183,20 @@ CSCDPointRef::CSCDPointRef(std::string_view fcda, std::string_view cdc, std::str
 }
 
 bool CInfoModel::CleanPointDesc(std::string_view given, std::string& desc) {
-    if (given.find_first_of(";,()") == std::string_view::npos)
+    // One look at each byte: every point's description passes here, and few hold these.
+    bool separators = false, parentheses = false;
+    for (const char ch : given) {
+        separators |= ch == ';' || ch == ',';
+        parentheses |= ch == '(' || ch == ')';
+    }
+    if (!separators && !parentheses)
         return false;
     desc.assign(given);
-    for (char& ch : desc)
-        if (ch == ';' || ch == ',')
-            ch = ' ';
-    if (desc.find_first_of("()") != std::string::npos)
+    if (separators)
+        for (char& ch : desc)
+            if (ch == ';' || ch == ',')
+                ch = ' ';
+    if (parentheses)
         BalanceParentheses(desc);
     return true;
 }

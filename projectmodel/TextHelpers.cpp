@@ -26,17 +26,6 @@ CStringList SplitToStringList(std::string_view text, char sep) {
     return list;
 }
 
-std::string_view TrimView(std::string_view text) {
-    auto blank = [](char ch) {
-        return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == '\v' || ch == '\f';
-    };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 std::string TrimCopy(std::string_view text) {
     return platform::Trim(text);
 }

@@ -45,7 +45,17 @@ CStringList SplitToStringList(std::string_view text, char sep);
 
 // A copy without leading and trailing blank, tab, CR, LF, vertical tab and form feed.
 // The text without the blanks around it (those platform::Trim removes), as a view into it.
-std::string_view TrimView(std::string_view text);
+// Inline: the SCD import trims every text of every point it files.
+inline std::string_view TrimView(std::string_view text) {
+    auto blank = [](char ch) {
+        return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == '\v' || ch == '\f';
+    };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
 std::string TrimCopy(std::string_view text);
 
 // Makes the parentheses of an expression balance: an unmatched ")" gets a "(" put at the very

@@ -159,3 +159,27 @@ TEST(Archive, WrittenInPiecesAsWhole) {
     EXPECT_EQ(testsupport::ReadBytes(file), "firstsec");
     EXPECT_FALSE(out.Close()); // closed already
 }
+
+// A record appended in place is handed to the sink as a written run of bytes is: the archive never
+// holds a piece and more.
+TEST(Archive, RecordsWrittenInPlaceGoToTheSink) {
+    auto record = [](std::string& bytes, int i) {
+        CArchive::AppendI32(bytes, i);
+        CArchive::AppendString(bytes, std::string(static_cast<std::size_t>(20 + i), 'r'));
+    };
+    CArchive whole;
+    for (int i = 0; i < 12; ++i) {
+        std::string bytes;
+        record(bytes, i);
+        whole.WriteBytes(bytes);
+    }
+    CArchive sunk;
+    std::string handed;
+    sunk.SetSink([&](std::string_view piece) { handed += piece; }, 64);
+    for (int i = 0; i < 12; ++i) {
+        sunk.WriteInPlace([&](std::string& bytes) { record(bytes, i); });
+        EXPECT_LT(sunk.Bytes().size(), std::size_t{64}) << i;
+    }
+    EXPECT_FALSE(handed.empty());
+    EXPECT_EQ(handed + sunk.Bytes(), whole.Bytes());
+}

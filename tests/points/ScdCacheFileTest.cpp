@@ -11,6 +11,8 @@
 #include "tests/support/TestFiles.h"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -124,4 +126,36 @@ TEST_F(ScdCacheFileTest, FailedRenameKeepsTheOldFileAndRemovesTheNewOne) {
     EXPECT_EQ(faults.Failed(platform::FileStep::Rename), 1);
     EXPECT_FALSE(fs::exists(CScdCacheWriter::TempPath()));
     EXPECT_EQ(testsupport::ReadBytes(ScdCacheFilePath()), old);
+}
+
+// Pieces of every size, smaller than a block, filling one exactly, bigger than one, come out in
+// the file in their order, and the file is written in blocks rather than a write a piece.
+TEST_F(ScdCacheFileTest, PiecesOfAnySizeAreWrittenInBlocks) {
+    const std::size_t block = CScdCacheWriter::kBlockBytes;
+    std::vector<std::string> pieces;
+    for (int i = 0; i < 3000; ++i)
+        pieces.push_back(
+            std::string(static_cast<std::size_t>(97 + i % 300), static_cast<char>('a' + i % 26)));
+    pieces.push_back(std::string(block - 5, 'B'));
+    pieces.push_back(std::string(2 * block + 3, 'C'));
+    pieces.push_back("tail");
+    pieces.push_back(std::string(block, 'D'));
+    std::string all;
+    for (const std::string& p : pieces)
+        all += p;
+
+    platform::CFileFaults counted;
+    CScdCacheWriter writer;
+    writer.Open(1, 7);
+    for (const std::string& p : pieces)
+        writer.Write(p);
+    ASSERT_TRUE(writer.Commit());
+    projectmodel::CScdCacheBound bound;
+    bound.scdBytes = 7;
+    bound.cacheBytes = 5 + all.size();
+    EXPECT_EQ(testsupport::ReadBytes(ScdCacheFilePath()),
+              std::string("\0\1\0\0\0", 5) + all + bound.Trailer());
+    // A block, or a piece bigger than one, a write.
+    EXPECT_LE(static_cast<std::size_t>(counted.Calls(platform::FileStep::Write)),
+              2 * (all.size() / block + 2));
 }

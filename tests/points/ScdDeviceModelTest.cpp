@@ -315,3 +315,80 @@ TEST(ScdDeviceModelRules, RecordOptionsAreThoseOfTheirReferenceText) {
     EXPECT_EQ(b.Bytes(), a.Bytes());
     EXPECT_TRUE(fromRecords == fromRefs);
 }
+
+// An entry that takes its point's reference or description whole shares the point's block (no
+// copy is made), and keeps it when the points go; a text the entry trims is its own.
+TEST(ScdDeviceModelRules, EntriesShareTheirPointsTexts) {
+    CInfoModel info;
+    info.m_strName = info.m_strType = "P";
+    std::vector<ScdPointRecord> records;
+    const auto add = [&](const std::string& reference, const std::string& desc) {
+        auto p = std::make_unique<CSCDPoint>();
+        p->m_strReference = reference;
+        p->m_strCDC = "SPS";
+        p->m_strDesc = desc;
+        p->m_nClass = 10;
+        ScdPointRecord& r = records.emplace_back();
+        r.reference = reference;
+        r.cdc = "SPS";
+        r.SetDesc(desc);
+        r.pointClass = 10;
+        info.AddPoint(std::move(p));
+    };
+    add("LD/GGIO1$ST$Ind1$stVal", "第一个开入");
+    add("LD/GGIO1$ST$Ind2$stVal", "第二个开入");
+    add("LD/GGIO1$ST$Ind3$stVal ", "第三个开入 ");
+    add("LD/GGIO1$ST$Ind4$stVal", "开入,4");
+    add("LD/GGIO1$ST$Ind5$stVal", "LD/GGIO1$ST$Ind5$stVal");
+    const CDeviceTemplate fromRefs = BuildDeviceModel(info);
+    CDeviceTemplate fromRecords = BuildDeviceModel(info, records);
+    ASSERT_TRUE(fromRecords == fromRefs);
+    const CInfoGroup& group = fromRecords.m_groups[0];
+    ASSERT_EQ(group.m_entries.GetSize(), 5);
+    for (int i : {0, 1, 3, 4}) {
+        EXPECT_EQ(group.m_entries[i].m_strReference.c_str(),
+                  records[static_cast<std::size_t>(i)].reference.c_str())
+            << i;
+        EXPECT_EQ(fromRefs.m_groups[0].m_entries[i].m_strReference.c_str(),
+                  info.m_indications[static_cast<std::size_t>(i)]->m_strFCDA.c_str())
+            << i;
+    }
+    for (int i : {0, 1, 3, 4})
+        EXPECT_EQ(group.m_entries[i].m_strDesc.c_str(), records[static_cast<std::size_t>(i)].desc.c_str())
+            << i;
+    EXPECT_EQ(group.m_entries[2].m_strReference.View(), "LD/GGIO1$ST$Ind3$stVal");
+    EXPECT_EQ(group.m_entries[2].m_strDesc.View(), "第三个开入");
+
+    platform::CArchive before;
+    fromRecords.Store(before);
+    records.clear();
+    info.Clear();
+    platform::CArchive after;
+    fromRecords.Store(after);
+    EXPECT_EQ(after.Bytes(), before.Bytes());
+    EXPECT_TRUE(fromRecords == fromRefs);
+}
+
+// Every model ends with the special indications read from their lines, its own group: what one
+// model's editing does to it leaves the next model's whole.
+TEST(ScdDeviceModelRules, EveryModelHasSpecialIndicationsOfItsOwn) {
+    CInfoGroup expected;
+    expected.m_strName = "特殊遥信";
+    expected.m_nType = InfoTypeFromName("YX");
+    for (const char* line :
+         {"1,255,1,网络状态1,,5,通,断,FUN=255;INF=1", "2,255,2,网络状态2,,5,通,断,FUN=255;INF=2",
+          "3,255,3,装置通讯状态,,5,通,断,FUN=255;INF=3", "4,255,4,检修状态,,5,合,分,FUN=255;INF=4"})
+        ASSERT_TRUE(expected.AddEntryFromText(line));
+    CInfoModel info;
+    info.m_strName = info.m_strType = "S";
+    info.m_indications.push_back(std::make_unique<CSCDPointRef>(Ref("LD/GGIO1$ST$Ind1$stVal")));
+    for (int i = 0; i < 3; ++i) {
+        CDeviceTemplate model = BuildDeviceModel(info);
+        ASSERT_EQ(model.m_groups.GetSize(), 2);
+        CInfoGroup& special = model.m_groups[1];
+        EXPECT_TRUE(special == expected) << i;
+        special.m_entries[0].m_strDesc = "改过的";
+        special.RemoveEntryAt(3);
+        special.m_strName.clear();
+    }
+}

@@ -385,6 +385,12 @@ TEST(InfoEntry, StoredTextsAreTheirGbkBytes) {
             e.m_strGroupName = name;
             e.m_strDesc = std::string(name) + "的一个相当长的描述文字";
             e.m_strField7 = round ? "合" : "通";
+            // Of 252 and 360 bytes, and one with a character GBK does not hold.
+            std::string repeated;
+            for (int i = 0; i < (round ? 120 : 84); ++i)
+                repeated += "码";
+            e.m_strField5 = repeated;
+            e.m_strField6 = "温度😀℃";
             platform::CArchive ar;
             e.Serialize(ar);
             std::string bytes = ar.Bytes().substr(20);
@@ -400,4 +406,88 @@ TEST(InfoEntry, StoredTextsAreTheirGbkBytes) {
             EXPECT_EQ(bytes, want) << name;
         }
     }
+
+    // Texts of 255 bytes and more, ASCII or converted, stored with the longer length form.
+    CInfoEntry e;
+    for (int i = 0; i < 100; ++i)
+        e.m_strDesc += "码";
+    e.m_strExtra = ";" + std::string(299, 'x');
+    e.m_strReference = std::string(70000, 'r');
+    platform::CArchive want;
+    for (const int n : {e.m_nSeq, e.m_nGroup, e.m_nEntry, e.m_nFun, e.m_nInf})
+        want.WriteI32(n);
+    for (const std::string_view t :
+         {std::string_view(e.m_strDesc), e.m_strField5.View(), e.m_strField6.View(), e.m_strField7.View(),
+          e.m_strField8.View(), e.m_strGroupName.View(), e.m_strExtra.View(),
+          std::string_view(e.m_strReference)})
+        want.WriteString(platform::ToGbk(t));
+    platform::CArchive stored;
+    e.Store(stored);
+    EXPECT_EQ(stored.Bytes(), want.Bytes());
+}
+
+// A description given with the text that holds it shares that text's block when it is taken
+// whole, and is the entry's own when it is trimmed; the entry is the one filled without it.
+TEST(InfoEntry, DescriptionSharesTheBlockOfTheTextHoldingIt) {
+    const CCompactText whole("过流一段动作信号");
+    const CCompactText padded(" 过流一段动作信号\t");
+    for (const CCompactText* holder : {&whole, &padded}) {
+        const std::string_view texts[5] = {holder->View(), "", "", "合", "分"};
+        CInfoEntry alone;
+        ASSERT_EQ(alone.AssignPlain(1, 2, 1, texts, "FCDA=LD/PTOC1$ST$Op$general"), 1);
+        CInfoEntry held;
+        ASSERT_EQ(held.AssignPlain(1, 2, 1, texts, "FCDA=LD/PTOC1$ST$Op$general", nullptr, holder), 1);
+        EXPECT_TRUE(held == alone) << held.m_strDesc;
+        EXPECT_EQ(held.m_strDesc.c_str() == holder->c_str(), holder == &whole);
+    }
+}
+
+// An array stores each entry as the entry alone stores it, whatever its texts repeat from the
+// entry before: shared blocks, equal texts of their own, texts of one length and other bytes,
+// ASCII and not, short and long.
+TEST(InfoEntry, ArrayStoresEachEntryAsItselfAlone) {
+    const std::string_view pool[] = {"合",
+                                     "分",
+                                     "ab",
+                                     "遥信",
+                                     "遥测",
+                                     "abcdef",
+                                     "",
+                                     "过流一段动作",
+                                     "过流二段动作",
+                                     "LD0/GGIO1$ST",
+                                     "零序过流动作信号出口",
+                                     "x;y",
+                                     "定值区号",
+                                     "Ω€",
+                                     "tw"};
+    const CCompactText shared("断路器位置遥信合位");
+    CInfoEntryArray entries;
+    unsigned seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % 16u;
+    };
+    for (int n = 1; n <= 300; ++n) {
+        CInfoEntry e;
+        e.m_nEntry = n;
+        e.m_nSeq = n;
+        e.m_nFun = static_cast<int>(next());
+        CCompactText* texts[] = {&e.m_strDesc,   &e.m_strField5,    &e.m_strField6, &e.m_strField7,
+                                 &e.m_strField8, &e.m_strGroupName, &e.m_strExtra,  &e.m_strReference};
+        for (CCompactText* t : texts) {
+            const unsigned pick = next();
+            if (pick == 15)
+                *t = shared;
+            else
+                *t = pool[pick];
+        }
+        entries.InsertSorted(std::move(e));
+    }
+    platform::CArchive alone;
+    for (const CInfoEntry& e : entries)
+        e.Store(alone);
+    platform::CArchive together;
+    entries.Store(together);
+    EXPECT_EQ(together.Bytes(), alone.Bytes());
 }

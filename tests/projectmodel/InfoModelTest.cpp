@@ -120,3 +120,22 @@ TEST(InfoModel, LookupConfiguredRef) {
     EXPECT_EQ(none.m_nMatchCount, 0);
     EXPECT_EQ(none.m_strDesc, "mine");
 }
+
+// A point's description loses its separators and has its parentheses balanced, each found wherever
+// it stands and alone; a description without them is left as given.
+TEST(InfoModel, PointDescriptionsAreCleanedOfEachSeparatorAndParenthesis) {
+    const std::pair<std::string_view, std::string_view> cleaned[] = {
+        {"a,b", "a b"}, {"a;b", "a b"}, {"电流)", "(电流)"}, {"(电流", "(电流)"},
+        {";", " "},     {")", "()"},    {"x(y)z", "x(y)z"},  {"合,(分;", "合 (分 )"},
+    };
+    for (const auto& [given, want] : cleaned) {
+        std::string desc = "left over";
+        ASSERT_TRUE(CInfoModel::CleanPointDesc(given, desc)) << given;
+        EXPECT_EQ(desc, want) << given;
+    }
+    for (const std::string_view plain : {"", "断路器位置", "a b=c'd\"e"}) {
+        std::string desc = "left over";
+        EXPECT_FALSE(CInfoModel::CleanPointDesc(plain, desc)) << plain;
+        EXPECT_EQ(desc, "left over");
+    }
+}
