@@ -220,15 +220,27 @@ namespace {
 // ASCII, and a file of hundreds of MB is checked at memory speed. The byte is found by the loops
 // that follow, not from the block's bits: a branch predicted ahead, where an offset computed from
 // the bytes would hold up the next load until the bytes are in (Chinese text ends a run every
-// hundred bytes or so).
-std::size_t AsciiRun(const unsigned char* d, std::size_t n, std::size_t from) {
+// hundred bytes or so). Ampersands: the first '&' of the run is noted in ampersand while it is npos
+// (the bytes are passed once for both, a file rarely holding any).
+template <bool Ampersands>
+std::size_t AsciiRun(const unsigned char* d, std::size_t n, std::size_t from, std::size_t& ampersand) {
     std::size_t i = from;
 #if defined(__SSE2__)
+    const __m128i amp = _mm_set1_epi8('&');
     for (; i + 32 <= n; i += 32) {
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
         const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 16));
         if (_mm_movemask_epi8(_mm_or_si128(low, high)) != 0)
             break;
+        if constexpr (Ampersands) {
+            if (ampersand == std::string_view::npos) {
+                const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, amp))) |
+                                      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, amp)))
+                                          << 16;
+                if (hits != 0)
+                    ampersand = i + static_cast<std::size_t>(__builtin_ctz(hits));
+            }
+        }
     }
 #endif
     for (; i + 8 <= n; i += 8) {
@@ -236,15 +248,29 @@ std::size_t AsciiRun(const unsigned char* d, std::size_t n, std::size_t from) {
         std::memcpy(&word, d + i, 8);
         if (word & 0x8080808080808080ull)
             break;
+        if constexpr (Ampersands) {
+            // A byte of the word that is '&' made zero; the lowest zero byte found exactly.
+            const std::uint64_t x = word ^ 0x2626262626262626ull;
+            const std::uint64_t zero = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+            if (zero != 0 && ampersand == std::string_view::npos)
+                ampersand = i + static_cast<std::size_t>(__builtin_ctzll(zero) / 8);
+        }
     }
-    while (i < n && d[i] < 0x80)
+    while (i < n && d[i] < 0x80) {
+        if constexpr (Ampersands) {
+            if (d[i] == '&' && ampersand == std::string_view::npos)
+                ampersand = i;
+        }
         ++i;
+    }
     return i;
 }
 
 } // namespace
 
-std::size_t FirstInvalidUtf8(std::string_view text) {
+namespace {
+
+template <bool Ampersands> std::size_t FirstInvalidUtf8Noting(std::string_view text, std::size_t& ampersand) {
     const auto* d = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     std::size_t i = 0;
@@ -252,7 +278,7 @@ std::size_t FirstInvalidUtf8(std::string_view text) {
         // In Chinese text a character outside ASCII mostly follows another: the run of ASCII is
         // looked for only where one starts, so that its branches are predicted for runs alone.
         if (i < n && d[i] < 0x80)
-            i = AsciiRun(d, n, i);
+            i = AsciiRun<Ampersands>(d, n, i, ampersand);
         if (i >= n)
             return std::string_view::npos;
         const unsigned char c = d[i];
@@ -282,6 +308,18 @@ std::size_t FirstInvalidUtf8(std::string_view text) {
                 return i;
         i += len;
     }
+}
+
+} // namespace
+
+std::size_t FirstInvalidUtf8(std::string_view text) {
+    std::size_t ampersand = std::string_view::npos;
+    return FirstInvalidUtf8Noting<false>(text, ampersand);
+}
+
+std::size_t FirstInvalidUtf8(std::string_view text, std::size_t& ampersand) {
+    ampersand = std::string_view::npos;
+    return FirstInvalidUtf8Noting<true>(text, ampersand);
 }
 
 void AppendCodePoint(std::string& out, std::uint32_t code) {

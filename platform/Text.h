@@ -42,6 +42,9 @@ inline std::size_t Utf8CharLength(unsigned char lead) {
 // overlong form, a surrogate, a code point past U+10FFFF, a stray or missing continuation byte);
 // npos when the whole text is well formed.
 std::size_t FirstInvalidUtf8(std::string_view text);
+// FirstInvalidUtf8, the offset of the first '&' before the byte returned (npos when there is none)
+// noted in ampersand in the same pass.
+std::size_t FirstInvalidUtf8(std::string_view text, std::size_t& ampersand);
 // Whether the code is a character XML documents may hold (the Char production: tab, line feed,
 // carriage return, and U+0020 to U+10FFFF without the surrogates, U+FFFE and U+FFFF).
 bool IsXmlChar(std::uint32_t code);

@@ -335,11 +335,14 @@ struct CSCLService::Impl {
     // references to entities of the internal document type, which the parser does not expand, are
     // refused with the line. False with error set.
     bool CheckBytes(const char* d, std::size_t n) {
-        return CheckEncoding(d, n) && RefuseBytes(ReferenceFault(d, n));
+        return CheckEncoding(d, n) && RefuseBytes(ReferenceFault(d, n, referencesFrom));
     }
     // The first part of CheckBytes: the bytes valid in the declared encoding (info.gbk set for GBK
-    // bytes in a file declared UTF-8). False with error set.
+    // bytes in a file declared UTF-8). False with error set. Sets referencesFrom.
     bool CheckEncoding(const char* d, std::size_t n);
+    // No '&' of the bytes CheckEncoding judged is before it (n when they hold none): the UTF-8
+    // check notes the first in its pass, so that the references are not looked for in another.
+    std::size_t referencesFrom = 0;
     // The runs the bytes of a file of n bytes are checked in.
     std::size_t CheckRuns(std::size_t n) const;
     // A fault of the file's bytes found before they are parsed: its file offset and what it is.
@@ -349,8 +352,8 @@ struct CSCLService::Impl {
     };
     // The second part of CheckBytes: the first reference of the bytes that is refused (to a
     // character XML does not allow, or to an entity of the internal document type). Reads nothing
-    // but the bytes, so that it may run on a thread of its own.
-    static BytesFault ReferenceFault(const char* d, std::size_t n);
+    // but the bytes, so that it may run on a thread of its own. from: no '&' is before it.
+    static BytesFault ReferenceFault(const char* d, std::size_t n, std::size_t from);
     // The first byte of a GBK-family file that is no GB18030, checked in runs.
     static BytesFault GbkFault(const char* d, std::size_t n, std::size_t runs);
     // Refuses the file for a fault of its bytes (error set, false); true when there is none.
@@ -399,21 +402,27 @@ CSCLService::Impl::BytesFault CSCLService::Impl::GbkFault(const char* d, std::si
 bool CSCLService::Impl::CheckEncoding(const char* d, std::size_t n) {
     const std::string_view bytes(d, n);
     const std::size_t runs = CheckRuns(n);
+    referencesFrom = 0;
     if (info.gbk)
         return RefuseBytes(GbkFault(d, n, runs));
-    if (const std::size_t bad = FirstInvalidUtf8InRuns(bytes, runs); bad != std::string_view::npos) {
+    std::size_t ampersand = std::string_view::npos;
+    if (const std::size_t bad = FirstInvalidUtf8InRuns(bytes, runs, ampersand);
+        bad != std::string_view::npos) {
         if (FirstInvalidGb18030InRuns(bytes, runs) != std::string_view::npos || MostlyUtf8(bytes))
             return RefuseBytes({bad, "文字不是有效的UTF-8编码，也不是GBK编码"});
         info.gbk = true;
+        return true;
     }
+    referencesFrom = std::min(ampersand, n);
     return true;
 }
 
-CSCLService::Impl::BytesFault CSCLService::Impl::ReferenceFault(const char* d, std::size_t n) {
+CSCLService::Impl::BytesFault CSCLService::Impl::ReferenceFault(const char* d, std::size_t n,
+                                                                std::size_t from) {
     // A reference to a character XML does not allow would put a NUL that cuts a text short, or
     // bytes that are no UTF-8, into the models and the cache.
     std::string reference;
-    if (const std::size_t at = FirstForbiddenCharacterReference(d, n, reference);
+    if (const std::size_t at = FirstForbiddenCharacterReference(d, n, reference, from);
         at != std::string_view::npos)
         return {at, "字符引用" + reference + "不是XML允许的字符"};
     const std::size_t prologEnd = PrologEnd(d, n);
@@ -568,17 +577,24 @@ int CSCLService::Impl::MapFile(std::size_t size) {
     if (encodingChecked && !CheckEncoding(d, n))
         return 0;
     try {
-        bytesCheck = std::thread([this, d, n, declaredGbk, encodingChecked, runs = CheckRuns(n)] {
+        bytesCheck = std::thread([this, d, n, declaredGbk, encodingChecked, runs = CheckRuns(n),
+                                  from = encodingChecked ? referencesFrom : 0] {
             try {
                 BytesFault fault;
+                std::size_t referencesAt = from;
                 if (declaredGbk) {
                     fault = GbkFault(d, n, runs);
-                } else if (!encodingChecked &&
-                           FirstInvalidUtf8InRuns(std::string_view(d, n), runs) != std::string_view::npos) {
-                    notUtf8 = true;
-                    return;
+                } else if (!encodingChecked) {
+                    std::size_t ampersand = std::string_view::npos;
+                    if (FirstInvalidUtf8InRuns(std::string_view(d, n), runs, ampersand) !=
+                        std::string_view::npos) {
+                        notUtf8 = true;
+                        return;
+                    }
+                    referencesAt = std::min(ampersand, n);
                 }
-                bytesFault = fault.at != std::string_view::npos ? std::move(fault) : ReferenceFault(d, n);
+                bytesFault = fault.at != std::string_view::npos ? std::move(fault)
+                                                                : ReferenceFault(d, n, referencesAt);
             } catch (...) {
                 bytesCheckFailed = std::current_exception();
             }
@@ -588,7 +604,7 @@ int CSCLService::Impl::MapFile(std::size_t size) {
         // No thread to be had: checked here.
     }
     if (encodingChecked)
-        return RefuseBytes(ReferenceFault(d, n)) ? 1 : 0;
+        return RefuseBytes(ReferenceFault(d, n, referencesFrom)) ? 1 : 0;
     return CheckBytes(d, n) ? 1 : 0;
 }
 

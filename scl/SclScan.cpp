@@ -305,13 +305,15 @@ std::size_t CharacterReference(std::string_view text, std::uint32_t& code) {
     return i + 1;
 }
 
-std::size_t FirstForbiddenCharacterReference(const char* d, std::size_t n, std::string& reference) {
+std::size_t FirstForbiddenCharacterReference(const char* d, std::size_t n, std::string& reference,
+                                             std::size_t from) {
     const std::string_view text(d, n);
     // Markup before `plain` has been passed: comments, CDATA sections and processing
     // instructions found on the way are skipped whole (their "&#" are no references); the last
     // one skipped ends at sectionEnd.
     std::size_t plain = 0, sectionEnd = 0;
-    for (std::size_t pos = text.find("&#"); pos != std::string_view::npos; pos = text.find("&#", pos + 2)) {
+    for (std::size_t pos = text.find("&#", from); pos != std::string_view::npos;
+         pos = text.find("&#", pos + 2)) {
         while (plain < pos) {
             const std::size_t lt = text.find('<', plain);
             if (lt == std::string_view::npos || lt > pos) {
@@ -558,10 +560,10 @@ void CutTags(const char* d, std::size_t n, CutRun& run) {
     }
 }
 
-std::size_t FirstInvalidUtf8InRuns(std::string_view text, std::size_t runs) {
+std::size_t FirstInvalidUtf8InRuns(std::string_view text, std::size_t runs, std::size_t& ampersand) {
     const std::size_t count = std::clamp<std::size_t>(runs, 1, std::max<std::size_t>(text.size(), 1));
     if (count == 1)
-        return platform::FirstInvalidUtf8(text);
+        return platform::FirstInvalidUtf8(text, ampersand);
     std::vector<std::size_t> cuts(count + 1, 0);
     cuts[count] = text.size();
     for (std::size_t k = 1; k < count; ++k) {
@@ -570,20 +572,35 @@ std::size_t FirstInvalidUtf8InRuns(std::string_view text, std::size_t runs) {
             ++at;
         cuts[k] = at;
     }
-    std::vector<std::size_t> found(count, std::string_view::npos);
+    std::vector<std::size_t> found(count, std::string_view::npos), ampersands(count, std::string_view::npos);
     std::vector<std::thread> threads;
     for (std::size_t k = 0; k < count; ++k)
         threads.emplace_back([&, k] {
-            const std::size_t bad = platform::FirstInvalidUtf8(text.substr(cuts[k], cuts[k + 1] - cuts[k]));
+            std::size_t first = std::string_view::npos;
+            const std::size_t bad =
+                platform::FirstInvalidUtf8(text.substr(cuts[k], cuts[k + 1] - cuts[k]), first);
             if (bad != std::string_view::npos)
                 found[k] = cuts[k] + bad;
+            if (first != std::string_view::npos)
+                ampersands[k] = cuts[k] + first;
         });
     for (std::thread& t : threads)
         t.join();
-    for (const std::size_t bad : found)
-        if (bad != std::string_view::npos)
-            return bad;
+    // The first '&' is in the first run that has one, up to the run with the first invalid byte
+    // (whose '&' are before it).
+    ampersand = std::string_view::npos;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (ampersand == std::string_view::npos)
+            ampersand = ampersands[k];
+        if (found[k] != std::string_view::npos)
+            return found[k];
+    }
     return std::string_view::npos;
+}
+
+std::size_t FirstInvalidUtf8InRuns(std::string_view text, std::size_t runs) {
+    std::size_t ampersand = std::string_view::npos;
+    return FirstInvalidUtf8InRuns(text, runs, ampersand);
 }
 
 // The tags after the root's start tag, cut in runs of equal length on threads of their own for a

@@ -95,8 +95,10 @@ bool MostlyUtf8(std::string_view text);
 std::size_t CharacterReference(std::string_view text, std::uint32_t& code);
 // The offset of the first character reference ("&#...;", "&#x...;") outside comments, CDATA
 // sections and processing instructions whose character XML does not allow (U+0000, a surrogate,
-// U+FFFF, beyond U+10FFFF), the reference in reference; npos when there is none.
-std::size_t FirstForbiddenCharacterReference(const char* d, std::size_t n, std::string& reference);
+// U+FFFF, beyond U+10FFFF), the reference in reference; npos when there is none. from: no '&' is
+// before it (the references are looked for from there on; n when the bytes hold none).
+std::size_t FirstForbiddenCharacterReference(const char* d, std::size_t n, std::string& reference,
+                                             std::size_t from = 0);
 
 void CutTags(const char* d, std::size_t n, CutRun& run);
 
@@ -105,6 +107,9 @@ void CutTags(const char* d, std::size_t n, CutRun& run);
 // before; a run is valid only when it ends on a character's end, so the first invalid byte of
 // the first run that has one is where a check of the whole text stops.
 std::size_t FirstInvalidUtf8InRuns(std::string_view text, std::size_t runs);
+// The same, the offset of the first '&' before the byte returned (npos when none) noted in
+// ampersand in the same pass.
+std::size_t FirstInvalidUtf8InRuns(std::string_view text, std::size_t runs, std::size_t& ampersand);
 
 // The tags after the root's start tag, cut in runs of equal length on threads of their own for a
 // big file. Each run but the first starts at the first "<" past its start; the caller checks that

@@ -221,6 +221,39 @@ TEST(SclScanTest, Utf8CheckFindsWhatTheBytesReadOneAtATimeFind) {
     EXPECT_GT(compared, 10000u);
 }
 
+// The UTF-8 check notes the first '&' before the byte it stops at (or the end) as a byte-by-byte
+// look finds it: an '&' at every place of blocks of 32 and 8 bytes and of the bytes after them,
+// before, between and after characters of several bytes and invalid bytes, alone and in runs.
+TEST(SclScanTest, Utf8CheckNotesTheFirstAmpersandBeforeWhereItStops) {
+    static const char* const kPieces[] = {"", "\xE4\xB8\xAD", "\xFF", "\xC3\xA9"};
+    std::size_t compared = 0;
+    for (std::size_t size = 0; size <= 80; ++size)
+        for (std::size_t amp = 0; amp <= size; ++amp)
+            for (const char* piece : kPieces)
+                for (std::size_t pieceAt : {std::size_t{0}, size / 3, size}) {
+                    std::string text(size, 'a');
+                    text.insert(pieceAt, piece);
+                    // A first '&', and half the time a second one further on.
+                    text.insert(amp, "&");
+                    if (size % 4 < 2)
+                        text += "x&#1;";
+                    const std::size_t stop = platform::FirstInvalidUtf8(text);
+                    const std::size_t first = text.substr(0, std::min(stop, text.size())).find('&');
+                    std::size_t ampersand = 0;
+                    ASSERT_EQ(platform::FirstInvalidUtf8(text, ampersand), stop)
+                        << testing::PrintToString(text);
+                    ASSERT_EQ(ampersand, first) << testing::PrintToString(text);
+                    // In runs (on threads of their own) for every eighth size.
+                    if (size % 8 == 0) {
+                        ampersand = 0;
+                        ASSERT_EQ(FirstInvalidUtf8InRuns(text, 3, ampersand), stop);
+                        ASSERT_EQ(ampersand, first) << testing::PrintToString(text) << " in runs";
+                    }
+                    ++compared;
+                }
+    EXPECT_GT(compared, 10000u);
+}
+
 // The UTF-8 check of a text cut into runs finds the first invalid byte the check of the whole text
 // finds, wherever the runs are cut: among characters of two to four bytes, cut short, stray
 // continuation bytes, overlong forms and surrogates.
