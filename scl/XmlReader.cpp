@@ -239,6 +239,10 @@ public:
     std::string_view Name() const { return name_; }
     std::size_t Depth() const { return depth_; }
     bool IsEmpty() const { return empty_; }
+    // Where the three above are held, for as long as the scanner lives.
+    const std::string_view& NameHeld() const { return name_; }
+    const std::size_t& DepthHeld() const { return depth_; }
+    const bool& EmptyHeld() const { return empty_; }
     const std::vector<XmlAttribute>& Attributes() const { return attributes_; }
     std::string_view Text() const { return text_; }
     bool IsCData() const { return cdata_; }
@@ -1295,10 +1299,13 @@ std::size_t detail::XmlRunEnd(std::string_view bytes, std::size_t from, bool gbk
                   : ShortRunEnd<false>(bytes.data(), bytes.size(), from, stops);
 }
 
-CXmlReader::CXmlReader(std::string_view bytes, bool gbk) : scanner_(std::make_unique<CScanner>(bytes, gbk)) {}
+CXmlReader::CXmlReader(std::string_view bytes, bool gbk) : scanner_(std::make_unique<CScanner>(bytes, gbk)) {
+    PointAtEvent();
+}
 
 CXmlReader::CXmlReader(std::string_view bytes, bool gbk, const XmlContext& context)
     : scanner_(std::make_unique<CScanner>(bytes, gbk)) {
+    PointAtEvent();
     scanner_->BeginElement(context);
 }
 
@@ -1324,20 +1331,11 @@ CXmlReader::Event CXmlReader::Finish() {
     return scanner_->Finish();
 }
 
-std::string_view CXmlReader::Name() const {
-    return scanner_->Name();
-}
-
-std::size_t CXmlReader::Depth() const {
-    return scanner_->Depth();
-}
-
-bool CXmlReader::IsEmpty() const {
-    return scanner_->IsEmpty();
-}
-
-const std::vector<XmlAttribute>& CXmlReader::Attributes() const {
-    return scanner_->Attributes();
+void CXmlReader::PointAtEvent() {
+    name_ = &scanner_->NameHeld();
+    depth_ = &scanner_->DepthHeld();
+    empty_ = &scanner_->EmptyHeld();
+    attributes_ = &scanner_->Attributes();
 }
 
 const XmlAttribute* CXmlReader::Attribute(std::string_view name) const {
@@ -1361,8 +1359,8 @@ void CXmlReader::AppendValue(const XmlAttribute& attribute, std::string& out) co
         out += Value(attribute);
 }
 
-std::string_view CXmlReader::ValueView(const XmlAttribute& attribute, std::string& room) const {
-    if (attribute.plain || AsWritten(attribute.value, scanner_->Gbk()))
+std::string_view CXmlReader::ConvertedView(const XmlAttribute& attribute, std::string& room) const {
+    if (AsWritten(attribute.value, scanner_->Gbk()))
         return attribute.value;
     room = Value(attribute);
     return room;

@@ -102,12 +102,12 @@ public:
     Event Finish();
 
     // At Start and End: the element's qualified name, and its depth (the root is 1).
-    std::string_view Name() const;
-    std::size_t Depth() const;
+    std::string_view Name() const { return *name_; }
+    std::size_t Depth() const { return *depth_; }
     // At Start: the tag ends with "/>".
-    bool IsEmpty() const;
+    bool IsEmpty() const { return *empty_; }
     // At Start: its attributes as written, in order; the first of a name, or null.
-    const std::vector<XmlAttribute>& Attributes() const;
+    const std::vector<XmlAttribute>& Attributes() const { return *attributes_; }
     const XmlAttribute* Attribute(std::string_view name) const;
     // An attribute's value as the SCL reader hands it out: blanks made spaces, references
     // expanded, and GBK-family text converted to UTF-8.
@@ -116,7 +116,9 @@ public:
     void AppendValue(const XmlAttribute& attribute, std::string& out) const;
     // Value as a view: of the bytes as written when it needs no change, otherwise of room, which
     // it is put in.
-    std::string_view ValueView(const XmlAttribute& attribute, std::string& room) const;
+    std::string_view ValueView(const XmlAttribute& attribute, std::string& room) const {
+        return attribute.plain ? attribute.value : ConvertedView(attribute, room);
+    }
     // At Text: the character data as the SCL reader's tree holds it, appended to out: line ends
     // made "\n", references expanded (not in a CDATA section), GBK-family text converted to UTF-8,
     // and nothing of a text of blanks alone between markup (the tree keeps none).
@@ -140,7 +142,17 @@ public:
     class CScanner;
 
 private:
+    // ValueView of a value not taken as written when read.
+    std::string_view ConvertedView(const XmlAttribute& attribute, std::string& room) const;
+    // Where the scanner holds the current event's name, depth, emptiness and attributes: read
+    // there by the calls above, made for every element, without a call into the scanner.
+    void PointAtEvent();
+
     std::unique_ptr<CScanner> scanner_;
+    const std::string_view* name_ = nullptr;
+    const std::size_t* depth_ = nullptr;
+    const bool* empty_ = nullptr;
+    const std::vector<XmlAttribute>* attributes_ = nullptr;
 };
 
 } // namespace scl
