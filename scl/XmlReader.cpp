@@ -849,8 +849,25 @@ private:
     bool StartTag(std::string_view& name, bool& empty) {
         const std::size_t at = p_;
         ++p_;
-        if (!QName(name))
+        // Most names are ASCII without a colon: read here by table, as Name reads them; any other
+        // is read again whole.
+        std::size_t q = p_;
+        if (q < n_ && kNames.start[static_cast<unsigned char>(d_[q])]) {
+            for (++q; q < n_ && kNames.part[static_cast<unsigned char>(d_[q])];)
+                ++q;
+            if (q < n_ && (d_[q] == ':' || static_cast<unsigned char>(d_[q]) >= 0x80))
+                q = p_;
+        } else {
+            q = p_;
+        }
+        if (q != p_) {
+            name = std::string_view(d_ + p_, q - p_);
+            colon_ = npos;
+            colons_ = 0;
+            p_ = q;
+        } else if (!QName(name)) {
             return false;
+        }
         const std::size_t nameColon = colon_;
         attributes_.clear();
         for (;;) {

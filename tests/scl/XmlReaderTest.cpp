@@ -196,6 +196,27 @@ TEST(XmlReader, EndTagsThatGoOnPastTheElementsNameAreReadWhole) {
         }
 }
 
+// Start tags whose names go on past their ASCII bytes (characters of two and three bytes, a
+// prefix) are read whole, whatever the length of the ASCII before.
+TEST(XmlReader, StartTagNamesAreReadWholePastTheirAsciiBytes) {
+    for (std::size_t length = 1; length <= 20; ++length)
+        for (const std::string tail : {"", "\xC3\xA9", "\xE4\xB8\xAD", "\xC2\xB7x", ".-1", "\xE9\x95\xBFz"}) {
+            std::string name;
+            for (std::size_t k = 0; k < length; ++k)
+                name += static_cast<char>('a' + k % 26);
+            name += tail;
+            const std::string doc = "<r xmlns:p=\"urn:p\"><" + name + " a=\"1\"/><p:" + name + "\n/><" +
+                                    name + "></" + name + "></r>";
+            CXmlReader reader(doc, false);
+            ASSERT_EQ(reader.Next(), Event::Start);
+            for (const std::string& expected : {name, "p:" + name, name}) {
+                ASSERT_EQ(reader.Next(), Event::Start) << doc << " " << reader.Fault().what;
+                EXPECT_EQ(reader.Name(), expected) << doc;
+            }
+            EXPECT_EQ(reader.Finish(), Event::Done) << doc << " " << reader.Fault().what;
+        }
+}
+
 TEST(XmlReader, AttributeValuesAreTheTreeReadersOnes) {
     const testsupport::TempDir dir;
     const std::filesystem::path file = dir / "a.scd";
