@@ -249,7 +249,6 @@ void CSCDImport::IedWalker::ReadLN() {
     ln.name.assign(ln.prefix).append(ln.lnClass).append(ln.inst);
     ln.reference.assign(ln.ldInst).append("/").append(ln.name).append("$");
     ln.pointBytes = ln.name.size() + ln.inst.size() + ln.lnClass.size() + ln.prefix.size();
-    reference_.assign(ln.reference);
     dataSetStart_ = dataSet_.Start(ln.reference);
     if (EqualsLowered(ln.lnClass, "RDRE")) {
         ln.rdre = true;
@@ -322,10 +321,8 @@ void CSCDImport::IedWalker::ReadLN() {
 }
 
 bool CSCDImport::IedWalker::Takes(const TypeLeaves& walked, const Leaf& leaf) {
-    // (reference_ starts with the node's part, set when the node was started.)
     std::string& reference = reference_;
-    reference.resize(ln_.reference.size());
-    reference.append(walked.TailOf(leaf));
+    reference.assign(ln_.reference).append(walked.TailOf(leaf));
     return leaf.pointClass == 13 || dataSet_.Matches(dataSetStart_, leaf.tail, walked.cuts.data(), reference);
 }
 
@@ -390,9 +387,11 @@ void CSCDImport::IedWalker::BuildPoint(const TypeLeaves& walked, const Leaf& lea
         record.reference = reference;
         record.cdc = leaf.cdc;
         // The controls of an IED mostly name one model: its text is shared.
-        if (ctlModel != lastCtlModel_.View())
-            lastCtlModel_ = ctlModel;
-        record.ctlModel = lastCtlModel_;
+        if (!ctlModel.empty()) {
+            if (ctlModel != lastCtlModel_.View())
+                lastCtlModel_ = ctlModel;
+            record.ctlModel = lastCtlModel_;
+        }
         record.SetDesc(desc);
         record.pointClass = pointClass;
         return;

@@ -305,6 +305,30 @@ TEST_F(SCDImportTest, ModelsBuiltWhileReadingEqualThoseBuiltAfterTheWalk) {
         EXPECT_TRUE(bare.m_devices[i] == kept.m_devices[i]) << i;
 }
 
+// On one thread every IED is walked by the same walker, its cache bytes written before the next
+// is built: each control keeps its own control model, and the cache equals the one written from
+// the kept points.
+TEST_F(SCDImportTest, OneWalkerGivesEachControlItsOwnModelAndTheSameCache) {
+    CConfigDoc kept;
+    CSCDImport first;
+    ASSERT_EQ(first.LoadSCDFile(kept, StationScd()), 1);
+    ASSERT_EQ(first.BuildIEDListFromSCD(kept), 1);
+    const std::string keptCache = testsupport::ReadBytes(CSCDImport::CacheFilePath());
+
+    CConfigDoc doc;
+    CSCDImport import;
+    import.SetThreads(1);
+    EXPECT_EQ(import.ImportSCD(doc, StationScd()), 0);
+    EXPECT_EQ(testsupport::ReadBytes(CSCDImport::CacheFilePath()), keptCache);
+    const auto extraOf = [&doc](const char* model, int group, int entry) {
+        const CDeviceTemplate* m = doc.m_deviceModels.FindByName(model);
+        const CInfoEntry* e = m ? m->FindEntry(group, entry) : nullptr;
+        return e ? e->m_strExtra.str() : std::string("(none)");
+    };
+    EXPECT_EQ(extraOf("CL2201_QXC901", 3, 1), ",CDC=DPC;ctlModel=sbo-with-enhanced-security");
+    EXPECT_EQ(extraOf("CT1_CT1", 18, 2), ",CDC=BSC;ctlModel=direct-with-normal-security;TapChgDir=STOP");
+}
+
 TEST_F(SCDImportTest, NewDevicesTakeTheLowestFreeAddresses) {
     CConfigDoc doc;
     for (int address : {3, 1}) {
