@@ -375,14 +375,15 @@ private:
     std::uint64_t walks_ = 0; // the walks begun
     std::string key_;
     std::string rest_;           // a point's path below its DOI
-    std::string reference_;      // the reference of the leaf last looked at
+    std::string referenceRoom_;  // where the references of the node's leaves are written
+    std::string_view reference_; // the reference of the leaf last looked at (in referenceRoom_)
     CIedRecord::TypeTest typed_; // the node types whose DOIs the walk reads
     std::string typedKey_;
     CIedRecord record_;             // of the IED to be walked
     std::uint64_t recordBytes_ = 0; // what CountRecordBytes told last
     std::vector<ScdPointRecord> records_;
     static constexpr std::size_t kKeptRecords = 4096;
-    std::string desc_, ctlModel_;             // of the point being built
+    std::string desc_;                        // the description of a point the walk changes
     projectmodel::CCompactText lastCtlModel_; // the control model of the point record made last
     std::string gbk_, back_;                  // a description's round trip through GBK
     std::uint64_t memberBytes_ = 0;           // what CountMemberBytes told last
