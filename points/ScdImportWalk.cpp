@@ -248,11 +248,17 @@ void CSCDImport::IedWalker::ReadLN() {
     const std::string_view lnType = record_.Text(node.lnType);
     if (lnType.empty())
         return;
-    ln.lnClass.assign(record_.Text(node.lnClass));
-    ln.prefix.assign(record_.Text(node.prefix));
-    ln.inst.assign(record_.Text(node.inst));
-    ln.name.assign(ln.prefix).append(ln.lnClass).append(ln.inst);
-    ln.reference.assign(ln.ldInst).append("/").append(ln.name).append("$");
+    ln.lnClass = record_.Text(node.lnClass);
+    ln.prefix = record_.Text(node.prefix);
+    ln.inst = record_.Text(node.inst);
+    ln.reference.assign(ln.ldInst)
+        .append(1, '/')
+        .append(ln.prefix)
+        .append(ln.lnClass)
+        .append(ln.inst)
+        .append(1, '$');
+    ln.name = std::string_view(ln.reference)
+                  .substr(ln.ldInst.size() + 1, ln.reference.size() - ln.ldInst.size() - 2);
     ln.pointBytes = ln.name.size() + ln.inst.size() + ln.lnClass.size() + ln.prefix.size();
     // The node's start of every reference, written once for its leaves.
     if (referenceRoom_.size() < ln.reference.size())
@@ -270,7 +276,7 @@ void CSCDImport::IedWalker::ReadLN() {
         } const groups[] = {{"ActSG", "运行区定值区号"}, {"EditSG", "编辑区定值区号"}};
         for (const auto& g : groups) {
             auto p = std::make_unique<CSCDPoint>();
-            p->m_strLNName = ln.prefix + "LLN0" + ln.inst;
+            p->m_strLNName = std::string(ln.prefix).append("LLN0").append(ln.inst);
             p->m_strLNInst = ln.inst;
             p->m_strLNClass = "LLN0";
             p->m_strPrefix = ln.prefix;
@@ -278,7 +284,10 @@ void CSCDImport::IedWalker::ReadLN() {
             p->m_strFC = "SP";
             p->m_strDAName = g.da;
             p->m_strDesc = g.desc;
-            p->m_strReference = ln.ldInst + "/" + ln.prefix + "LLN0" + ln.inst + "$SP$SGCB$" + g.da;
+            p->m_strReference =
+                std::string(ln.ldInst).append("/").append(ln.prefix).append("LLN0").append(ln.inst).append(
+                    "$SP$SGCB$") +
+                g.da;
             p->m_nClass = 14;
             if (!budget_.CountPoint({p->m_strLNName, p->m_strLNInst, p->m_strPrefix, p->m_strReference}))
                 return;

@@ -111,11 +111,10 @@ struct LnContext {
     const CIedRecord* record = nullptr;
     std::uint32_t node = kNoElement;
     std::string ldInst;
-    std::string prefix;
-    std::string lnClass;
-    std::string inst;
-    std::string name;           // prefix + lnClass + inst
+    // The node's texts, viewed in the record.
+    std::string_view prefix, lnClass, inst;
     std::string reference;      // ldInst + "/" + name + "$": the start of every point's reference
+    std::string_view name;      // prefix + lnClass + inst (in reference)
     std::size_t pointBytes = 0; // what each point holds of the node's texts (name, inst, class, prefix)
     bool rdre = false;
     // The DOI asked for last, by the name it was asked with.

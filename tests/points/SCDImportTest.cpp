@@ -115,6 +115,22 @@ TEST_F(SCDImportTest, StationPointsAreClassifiedAndFilteredByDataSets) {
     ASSERT_EQ(pl->m_others.size(), 2u);
     EXPECT_EQ(pl->m_others[0]->m_strFCDA, "PROT/LLN0$SP$SGCB$ActSG");
     EXPECT_EQ(pl->m_others[1]->m_strDesc, "编辑区定值区号");
+    // A point names its logical node whole and by its parts.
+    const auto byReference = [pl](std::string_view reference) -> const CSCDPoint* {
+        for (const auto& p : pl->m_allPoints)
+            if (p->m_strReference == reference)
+                return p.get();
+        return nullptr;
+    };
+    const CSCDPoint* prefixed = byReference("PROT/ProtMMXU1$MX$A$phsA$cVal$mag$f");
+    ASSERT_TRUE(prefixed);
+    EXPECT_EQ(prefixed->m_strLNName, "ProtMMXU1");
+    EXPECT_EQ(prefixed->m_strPrefix, "Prot");
+    EXPECT_EQ(prefixed->m_strLNClass, "MMXU");
+    EXPECT_EQ(prefixed->m_strLNInst, "1");
+    const CSCDPoint* group = byReference("PROT/LLN0$SP$SGCB$ActSG");
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->m_strLNName, "LLN0");
     EXPECT_TRUE(pl->m_controls.empty());
 
     const CInfoModel* cl = Model(doc, "CL2201");
