@@ -369,7 +369,7 @@ std::unique_ptr<CSCDImport::IedResult> CSCDImport::WalkIed(WalkState& state, std
                 // The file is refused for this IED: the walks of those after it stop.
                 state.brake.Failed(i + 1);
             } else if (source.build) {
-                result->built = std::make_unique<Built>(std::move(model));
+                result->built = std::make_unique<Built>(std::move(model), !source.severalThreads);
                 // Freed where they were made, unless the observer is to see them first.
                 if (!observer_)
                     result->model->Clear();
@@ -440,7 +440,7 @@ std::string CSCDImport::FileIed(CConfigDoc& doc, IedResult& result, FileCharge& 
         else
             cache_.Write(result.built->bytes);
         // Freed with the result, on the thread that made them.
-        result.written.swap(result.built->bytes);
+        result.built->LetBytesGo(result.written);
         built_.push_back(std::move(*result.built));
         model.Clear();
     }

@@ -7,6 +7,11 @@
 
 namespace points {
 
+namespace {
+// Whether every character of text is one GBK holds, told at once (false when it cannot be told so).
+bool PlainlyGbk(std::string_view text);
+} // namespace
+
 const TypeLeaves& CSCDImport::Shared::LeavesOf(const std::string& key, bool rdre, const Type& type) {
     TypeLeaves* entry = nullptr;
     {
@@ -243,12 +248,22 @@ void CSCDImport::IedWalker::ReadLN() {
     const std::string_view lnType = record_.Text(node.lnType);
     if (lnType.empty())
         return;
-    ln.lnClass.assign(record_.Text(node.lnClass));
-    ln.prefix.assign(record_.Text(node.prefix));
-    ln.inst.assign(record_.Text(node.inst));
-    ln.name.assign(ln.prefix).append(ln.lnClass).append(ln.inst);
-    ln.reference.assign(ln.ldInst).append("/").append(ln.name).append("$");
+    ln.lnClass = record_.Text(node.lnClass);
+    ln.prefix = record_.Text(node.prefix);
+    ln.inst = record_.Text(node.inst);
+    ln.reference.assign(ln.ldInst)
+        .append(1, '/')
+        .append(ln.prefix)
+        .append(ln.lnClass)
+        .append(ln.inst)
+        .append(1, '$');
+    ln.name = std::string_view(ln.reference)
+                  .substr(ln.ldInst.size() + 1, ln.reference.size() - ln.ldInst.size() - 2);
     ln.pointBytes = ln.name.size() + ln.inst.size() + ln.lnClass.size() + ln.prefix.size();
+    // The node's start of every reference, written once for its leaves.
+    if (referenceRoom_.size() < ln.reference.size())
+        referenceRoom_.resize(ln.reference.size());
+    std::memcpy(referenceRoom_.data(), ln.reference.data(), ln.reference.size());
     dataSetStart_ = dataSet_.Start(ln.reference);
     if (EqualsLowered(ln.lnClass, "RDRE")) {
         ln.rdre = true;
@@ -261,7 +276,7 @@ void CSCDImport::IedWalker::ReadLN() {
         } const groups[] = {{"ActSG", "运行区定值区号"}, {"EditSG", "编辑区定值区号"}};
         for (const auto& g : groups) {
             auto p = std::make_unique<CSCDPoint>();
-            p->m_strLNName = ln.prefix + "LLN0" + ln.inst;
+            p->m_strLNName = std::string(ln.prefix).append("LLN0").append(ln.inst);
             p->m_strLNInst = ln.inst;
             p->m_strLNClass = "LLN0";
             p->m_strPrefix = ln.prefix;
@@ -269,7 +284,10 @@ void CSCDImport::IedWalker::ReadLN() {
             p->m_strFC = "SP";
             p->m_strDAName = g.da;
             p->m_strDesc = g.desc;
-            p->m_strReference = ln.ldInst + "/" + ln.prefix + "LLN0" + ln.inst + "$SP$SGCB$" + g.da;
+            p->m_strReference =
+                std::string(ln.ldInst).append("/").append(ln.prefix).append("LLN0").append(ln.inst).append(
+                    "$SP$SGCB$") +
+                g.da;
             p->m_nClass = 14;
             if (!budget_.CountPoint({p->m_strLNName, p->m_strLNInst, p->m_strPrefix, p->m_strReference}))
                 return;
@@ -321,9 +339,16 @@ void CSCDImport::IedWalker::ReadLN() {
 }
 
 bool CSCDImport::IedWalker::Takes(const TypeLeaves& walked, const Leaf& leaf) {
-    std::string& reference = reference_;
-    reference.assign(ln_.reference).append(walked.TailOf(leaf));
-    return leaf.pointClass == 13 || dataSet_.Matches(dataSetStart_, leaf.tail, walked.cuts.data(), reference);
+    // The leaf's end after the node's start, written in the room kept from leaf to leaf.
+    const std::string_view tail = walked.TailOf(leaf);
+    const std::size_t start = ln_.reference.size();
+    if (referenceRoom_.size() < start + tail.size())
+        referenceRoom_.resize(start + tail.size());
+    if (!tail.empty())
+        std::memcpy(referenceRoom_.data() + start, tail.data(), tail.size());
+    reference_ = std::string_view(referenceRoom_.data(), start + tail.size());
+    return leaf.pointClass == 13 ||
+           dataSet_.Matches(dataSetStart_, leaf.tail, walked.cuts.data(), reference_);
 }
 
 void CSCDImport::IedWalker::BuildPoint(const TypeLeaves& walked, const Leaf& leaf) {
@@ -332,50 +357,58 @@ void CSCDImport::IedWalker::BuildPoint(const TypeLeaves& walked, const Leaf& lea
     const int pointClass = leaf.pointClass;
     if (!Takes(walked, leaf))
         return;
-    const std::string& reference = reference_;
+    const std::string_view reference = reference_;
     const LnContext& ln = ln_;
     const std::string_view sdoName = SdoNameOf(leaf);
 
     // The DOI of the data object, searched with the rest of the path: sub-data-objects first,
     // then the attribute path.
-    // (Texts of the walker's own, whose room is kept from point to point.)
-    std::string& desc = desc_;
-    std::string& ctlModel = ctlModel_;
-    desc.clear();
-    ctlModel.clear();
+    // (Texts of the record, or the reference; a description the walk changes is written into a
+    // text of the walker's own, whose room is kept from point to point.)
+    std::string_view desc, ctlModel;
     if (const std::uint32_t doi = ln_.Doi(topDo); doi != kNoElement) {
         std::string_view rest = attrPath;
         if (!sdoName.empty()) {
             rest_.assign(sdoName).append("$").append(attrPath);
             rest = rest_;
         }
-        desc.assign(DescriptionOf(doi, rest));
+        desc = DescriptionOf(doi, rest);
         if (pointClass == 13)
-            ctlModel.assign(record_.Text(record_.InstanceAt(doi).ctlModel));
+            ctlModel = record_.Text(record_.InstanceAt(doi).ctlModel);
     }
     if (desc.empty()) {
-        desc.assign(reference);
+        desc = reference;
     } else {
         static const struct {
             const char* tail;
             const char* text;
         } phases[] = {{"phsA", "A相"}, {"phsB", "B相"}, {"phsC", "C相"}, {"neut", "零序"}};
+        std::string_view before, after;
         for (const auto& ph : phases)
             if (EndsWith(attrPath, ph.tail)) {
-                desc.insert(0, ph.text);
+                before = ph.text;
                 break;
             }
         if (attrPath.size() >= 10) {
             const std::string_view part = attrPath.substr(attrPath.size() - 10, 8);
             if (part == "cVal$mag")
-                desc += "幅值";
+                after = "幅值";
             else if (part == "cVal$ang")
-                desc += "相角";
+                after = "相角";
+        }
+        if (!before.empty() || !after.empty()) {
+            desc_.assign(before).append(desc).append(after);
+            desc = desc_;
         }
     }
-    AsGbkHolds(desc, [&reference, this] {
-        return "装置(" + model_->m_strName + ")的测点(" + reference + ")的描述";
-    });
+    if (!PlainlyGbk(desc)) {
+        if (desc.data() != desc_.data())
+            desc_.assign(desc);
+        AsGbkHolds(desc_, [&reference, this] {
+            return "装置(" + model_->m_strName + ")的测点(" + std::string(reference) + ")的描述";
+        });
+        desc = desc_;
+    }
     // The point, its device model's entry and the cache file hold every text of it.
     if (!budget_.CountPoint(ln.pointBytes + leaf.pointBytes + ctlModel.size() + desc.size() +
                             reference.size()))
@@ -386,7 +419,12 @@ void CSCDImport::IedWalker::BuildPoint(const TypeLeaves& walked, const Leaf& lea
         ScdPointRecord& record = records_.emplace_back();
         record.reference = reference;
         record.cdc = leaf.cdc;
-        record.ctlModel = std::move(ctlModel);
+        // The controls of an IED mostly name one model: its text is shared.
+        if (!ctlModel.empty()) {
+            if (ctlModel != lastCtlModel_.View())
+                lastCtlModel_ = ctlModel;
+            record.ctlModel = lastCtlModel_;
+        }
         record.SetDesc(desc);
         record.pointClass = pointClass;
         return;
@@ -402,8 +440,8 @@ void CSCDImport::IedWalker::BuildPoint(const TypeLeaves& walked, const Leaf& lea
     p->m_strCDC = leaf.cdc;
     p->m_strDAName = attrPath;
     p->m_nClass = static_cast<std::uint8_t>(pointClass);
-    p->m_strCtlModel = std::move(ctlModel);
-    p->m_strDesc = std::move(desc);
+    p->m_strCtlModel = ctlModel;
+    p->m_strDesc = desc;
     p->m_strReference = reference;
     model_->AddPoint(std::move(p));
 }

@@ -111,11 +111,10 @@ struct LnContext {
     const CIedRecord* record = nullptr;
     std::uint32_t node = kNoElement;
     std::string ldInst;
-    std::string prefix;
-    std::string lnClass;
-    std::string inst;
-    std::string name;           // prefix + lnClass + inst
+    // The node's texts, viewed in the record.
+    std::string_view prefix, lnClass, inst;
     std::string reference;      // ldInst + "/" + name + "$": the start of every point's reference
+    std::string_view name;      // prefix + lnClass + inst (in reference)
     std::size_t pointBytes = 0; // what each point holds of the node's texts (name, inst, class, prefix)
     bool rdre = false;
     // The DOI asked for last, by the name it was asked with.
@@ -195,9 +194,12 @@ private:
 // An IED's device model built on the walking thread, with what filing it needs: its bytes in the
 // cache file and the device made from it.
 struct CSCDImport::Built {
-    explicit Built(CDeviceTemplate built)
+    // filedFirst: the model is filed (its bytes written) before this thread builds another, as
+    // when the IEDs are walked on the thread that files them: its bytes stay in the thread's
+    // archive until then instead of being copied out.
+    Built(CDeviceTemplate built, bool filedFirst)
         : model(std::move(built)), streamed(EntryCount(model) >= kStreamedEntries),
-          bytes(streamed ? std::string() : CacheBytes(model)),
+          bytes(streamed ? std::string_view() : CacheBytes(model, filedFirst ? nullptr : &owned)),
           heldBytes(streamed ? EntryCount(model) * kBytesPerEntry : bytes.size()),
           device(CDevice::CDeviceFromTemplate(model)) {}
     // A model of this many entries is stored into the cache file when it is filed, a piece at a
@@ -212,20 +214,32 @@ struct CSCDImport::Built {
         return entries;
     }
     static constexpr std::size_t kKeptArchiveRoom = std::size_t{1} << 20;
-    static std::string CacheBytes(const CDeviceTemplate& model) {
+    // The model's cache bytes: in the thread's archive (valid until the thread stores the next
+    // model), or, given out, copied into it.
+    static std::string_view CacheBytes(const CDeviceTemplate& model, std::string* out) {
         // One archive a thread, its room kept from model to model: the bytes are stored without
-        // growing a buffer from empty each time, then copied out at their size.
+        // growing a buffer from empty each time.
         thread_local platform::CArchive ar;
         ar.DiscardBytes();
         model.Store(ar);
+        if (!out)
+            return ar.Bytes();
         // A big model's bytes are taken with the archive's room rather than copied beside it.
         if (ar.Bytes().capacity() > kKeptArchiveRoom)
-            return ar.TakeBytes();
-        return ar.Bytes();
+            *out = ar.TakeBytes();
+        else
+            *out = ar.Bytes();
+        return *out;
+    }
+    // Lets the bytes go once they are written: those of its own are handed to gone (freed with it).
+    void LetBytesGo(std::string& gone) {
+        gone.swap(owned);
+        bytes = {};
     }
     CDeviceTemplate model;
     bool streamed;
-    std::string bytes; // written to the cache file as soon as the IED is filed, then freed
+    std::string owned;      // the bytes, when copied out of the thread's archive
+    std::string_view bytes; // written to the cache file as soon as the IED is filed, then let go
     std::size_t heldBytes;
     CDevice device; // shares the model's groups
 };
@@ -360,16 +374,18 @@ private:
     std::uint64_t walks_ = 0; // the walks begun
     std::string key_;
     std::string rest_;           // a point's path below its DOI
-    std::string reference_;      // the reference of the leaf last looked at
+    std::string referenceRoom_;  // where the references of the node's leaves are written
+    std::string_view reference_; // the reference of the leaf last looked at (in referenceRoom_)
     CIedRecord::TypeTest typed_; // the node types whose DOIs the walk reads
     std::string typedKey_;
     CIedRecord record_;             // of the IED to be walked
     std::uint64_t recordBytes_ = 0; // what CountRecordBytes told last
     std::vector<ScdPointRecord> records_;
     static constexpr std::size_t kKeptRecords = 4096;
-    std::string desc_, ctlModel_;   // of the point being built
-    std::string gbk_, back_;        // a description's round trip through GBK
-    std::uint64_t memberBytes_ = 0; // what CountMemberBytes told last
+    std::string desc_;                        // the description of a point the walk changes
+    projectmodel::CCompactText lastCtlModel_; // the control model of the point record made last
+    std::string gbk_, back_;                  // a description's round trip through GBK
+    std::uint64_t memberBytes_ = 0;           // what CountMemberBytes told last
     // The room an index of members keeps for the next IED; more is let go after the walk.
     static constexpr std::size_t kKeptMemberBytes = 256 << 10;
 };

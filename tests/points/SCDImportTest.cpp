@@ -115,6 +115,22 @@ TEST_F(SCDImportTest, StationPointsAreClassifiedAndFilteredByDataSets) {
     ASSERT_EQ(pl->m_others.size(), 2u);
     EXPECT_EQ(pl->m_others[0]->m_strFCDA, "PROT/LLN0$SP$SGCB$ActSG");
     EXPECT_EQ(pl->m_others[1]->m_strDesc, "编辑区定值区号");
+    // A point names its logical node whole and by its parts.
+    const auto byReference = [pl](std::string_view reference) -> const CSCDPoint* {
+        for (const auto& p : pl->m_allPoints)
+            if (p->m_strReference == reference)
+                return p.get();
+        return nullptr;
+    };
+    const CSCDPoint* prefixed = byReference("PROT/ProtMMXU1$MX$A$phsA$cVal$mag$f");
+    ASSERT_TRUE(prefixed);
+    EXPECT_EQ(prefixed->m_strLNName, "ProtMMXU1");
+    EXPECT_EQ(prefixed->m_strPrefix, "Prot");
+    EXPECT_EQ(prefixed->m_strLNClass, "MMXU");
+    EXPECT_EQ(prefixed->m_strLNInst, "1");
+    const CSCDPoint* group = byReference("PROT/LLN0$SP$SGCB$ActSG");
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->m_strLNName, "LLN0");
     EXPECT_TRUE(pl->m_controls.empty());
 
     const CInfoModel* cl = Model(doc, "CL2201");
@@ -303,6 +319,30 @@ TEST_F(SCDImportTest, ModelsBuiltWhileReadingEqualThoseBuiltAfterTheWalk) {
     ASSERT_EQ(bare.m_devices.GetSize(), kept.m_devices.GetSize());
     for (int i = 0; i < kept.m_devices.GetSize(); ++i)
         EXPECT_TRUE(bare.m_devices[i] == kept.m_devices[i]) << i;
+}
+
+// On one thread every IED is walked by the same walker, its cache bytes written before the next
+// is built: each control keeps its own control model, and the cache equals the one written from
+// the kept points.
+TEST_F(SCDImportTest, OneWalkerGivesEachControlItsOwnModelAndTheSameCache) {
+    CConfigDoc kept;
+    CSCDImport first;
+    ASSERT_EQ(first.LoadSCDFile(kept, StationScd()), 1);
+    ASSERT_EQ(first.BuildIEDListFromSCD(kept), 1);
+    const std::string keptCache = testsupport::ReadBytes(CSCDImport::CacheFilePath());
+
+    CConfigDoc doc;
+    CSCDImport import;
+    import.SetThreads(1);
+    EXPECT_EQ(import.ImportSCD(doc, StationScd()), 0);
+    EXPECT_EQ(testsupport::ReadBytes(CSCDImport::CacheFilePath()), keptCache);
+    const auto extraOf = [&doc](const char* model, int group, int entry) {
+        const CDeviceTemplate* m = doc.m_deviceModels.FindByName(model);
+        const CInfoEntry* e = m ? m->FindEntry(group, entry) : nullptr;
+        return e ? e->m_strExtra.str() : std::string("(none)");
+    };
+    EXPECT_EQ(extraOf("CL2201_QXC901", 3, 1), ",CDC=DPC;ctlModel=sbo-with-enhanced-security");
+    EXPECT_EQ(extraOf("CT1_CT1", 18, 2), ",CDC=BSC;ctlModel=direct-with-normal-security;TapChgDir=STOP");
 }
 
 TEST_F(SCDImportTest, NewDevicesTakeTheLowestFreeAddresses) {
