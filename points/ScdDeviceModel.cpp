@@ -288,28 +288,32 @@ void CGroupBuilder::AddEntry(int group, int n, const PointItem& item) {
     const std::string_view texts[] = {desc, item.Text1(), item.Text2(), item.On(), item.Off()};
     // The points of a group mostly repeat the texts of the one before: they share its blocks.
     CInfoGroup& target = tpl_.m_groups[group];
-    const projectmodel::CInfoEntryArray& entries = target.m_entries;
-    const CInfoEntry* previous = entries.GetSize() > 0 ? &entries[entries.GetSize() - 1] : nullptr;
     // The options of the reference text taken apart here (as the entry line's reader would): the
     // reference set first, as that reader sets it before the description that may share it.
     if (std::string_view reference;
         item.TapDir().empty() && (RecordOptions(item.Record(), reference, extra_) ||
                                   PlainOptions(item.RefText(refText_), reference, extra_))) {
-        CInfoEntry entry;
-        // The point's own texts are shared when the entry takes them whole: no block is made.
-        if (const projectmodel::CCompactText& fcda = item.FcdaText(); fcda.View() == reference)
-            entry.m_strReference = fcda;
-        else
-            entry.m_strReference = reference;
-        if (entry.AssignPlain(n, g_, n, texts, {}, previous, descAsGiven ? &item.DescText() : nullptr)) {
+        // Filled where the group keeps it: an entry is large and a station has hundreds of
+        // thousands.
+        const bool filed = target.AddEntryInPlace([&](CInfoEntry& entry, const CInfoEntry* previous) {
+            // The point's own texts are shared when the entry takes them whole: no block is made.
+            if (const projectmodel::CCompactText& fcda = item.FcdaText(); fcda.View() == reference)
+                entry.m_strReference = fcda;
+            else
+                entry.m_strReference = reference;
+            if (!entry.AssignPlain(n, g_, n, texts, {}, previous, descAsGiven ? &item.DescText() : nullptr))
+                return false;
             if (previous && previous->m_strExtra.View() == std::string_view(extra_))
                 entry.m_strExtra = previous->m_strExtra;
             else
                 entry.m_strExtra = std::string_view(extra_);
-            target.AddEntry(std::move(entry));
+            return true;
+        });
+        if (filed)
             return;
-        }
     }
+    const projectmodel::CInfoEntryArray& entries = target.m_entries;
+    const CInfoEntry* previous = entries.GetSize() > 0 ? &entries[entries.GetSize() - 1] : nullptr;
     const std::string_view refText = item.RefText(refText_);
     if (CInfoEntry entry; item.TapDir().empty() && entry.AssignPlain(n, g_, n, texts, refText, previous)) {
         target.AddEntry(std::move(entry));
