@@ -91,11 +91,13 @@ constexpr auto kLineByte = [] {
     return table;
 }();
 
+// A byte at a time, stopping at the first byte sought: the texts are short and mostly hold none,
+// and a loop without the stop is widened by the compiler into lanes assembled byte by byte.
 bool Holds(std::string_view text, std::uint8_t what) {
-    std::uint8_t seen = 0;
     for (const char ch : text)
-        seen |= kLineByte[static_cast<unsigned char>(ch)];
-    return (seen & what) != 0;
+        if ((kLineByte[static_cast<unsigned char>(ch)] & what) != 0)
+            return true;
+    return false;
 }
 
 std::string LoadText(platform::CArchive& ar) {
