@@ -51,7 +51,15 @@ template <class Fill> bool CInfoGroup::AddEntryInPlace(Fill&& fill) {
     std::vector<CInfoEntry>& items = m_entries.Items();
     CInfoEntry& entry = items.emplace_back();
     const CInfoEntry* last = items.size() > 1 ? &items[items.size() - 2] : nullptr;
-    if (!fill(entry, last)) {
+    bool kept = false;
+    try {
+        kept = fill(entry, last);
+    } catch (...) {
+        // A fill that fails leaves the group as it was.
+        items.pop_back();
+        throw;
+    }
+    if (!kept) {
         items.pop_back();
         return false;
     }

@@ -6,6 +6,8 @@
 #include "platform/Archive.h"
 #include "platform/Gbk.h"
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 using namespace projectmodel;
@@ -241,6 +243,13 @@ TEST(InfoGroup, AnEntryFilledInPlaceIsFiledAsAddEntryFilesIt) {
             });
             EXPECT_EQ(kept, parsed != 0) << line;
         }
+        EXPECT_TRUE(filled == added) << groupNo;
+        // A fill that throws leaves no trace either.
+        EXPECT_THROW(filled.AddEntryInPlace([](CInfoEntry& entry, const CInfoEntry*) -> bool {
+            entry.ParseReference("8,7,10,j,,,,");
+            throw std::runtime_error("fill failed");
+        }),
+                     std::runtime_error);
         EXPECT_TRUE(filled == added) << groupNo;
         ASSERT_EQ(filled.m_entries.GetSize(), 5);
         EXPECT_EQ(filled.m_entries[4].m_strDesc, "i");
