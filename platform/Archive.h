@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -131,6 +132,9 @@ public:
     // buffer's room, for an archive written to a file piece by piece. The classes already tagged
     // keep their indices.
     void DiscardBytes() { bytes_.clear(); }
+    // Storing: the bytes to come follow these, held as stored already (a sink is handed them with
+    // the next piece): a writer gathering bytes for a file lends the archive its buffer and room.
+    void StoreAfter(std::string bytes) { bytes_ = std::move(bytes); }
     // Storing: the bytes stored so far, taken with their room (the archive has none left).
     std::string TakeBytes() {
         std::string taken;

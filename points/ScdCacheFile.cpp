@@ -80,11 +80,21 @@ void CScdCacheWriter::Write(std::string_view bytes) {
 void CScdCacheWriter::WriteModel(const projectmodel::CDeviceTemplate& model) {
     if (!out_)
         return;
-    constexpr std::size_t kPiece = std::size_t{256} << 10;
+    // The model is stored behind the bytes gathered for the file, in their room: each full block
+    // goes to the file as it stands, without being copied into the block first.
+    const std::size_t gathered = block_.size();
+    std::size_t handed = 0;
     platform::CArchive ar;
-    ar.SetSink([this](std::string_view piece) { Write(piece); }, kPiece);
+    ar.StoreAfter(std::move(block_));
+    ar.SetSink(
+        [this, &handed](std::string_view piece) {
+            out_->Write(piece);
+            handed += piece.size();
+        },
+        kBlockBytes);
     model.Store(ar);
-    Write(ar.Bytes());
+    block_ = ar.TakeBytes();
+    written_ += handed + block_.size() - gathered;
 }
 
 bool CScdCacheWriter::Commit() {

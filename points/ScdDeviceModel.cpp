@@ -196,11 +196,13 @@ constexpr auto kByteClass = [] {
     return table;
 }();
 
+// A byte at a time, stopping at the first byte sought: the texts are short and mostly hold none,
+// and a loop without the stop is widened by the compiler into lanes assembled byte by byte.
 bool Holds(std::string_view text, std::uint8_t what) {
-    std::uint8_t seen = 0;
     for (const char ch : text)
-        seen |= kByteClass[static_cast<unsigned char>(ch)];
-    return (seen & what) != 0;
+        if ((kByteClass[static_cast<unsigned char>(ch)] & what) != 0)
+            return true;
+    return false;
 }
 
 // The options of a point's reference text ("FCDA=...;CDC=...;ctlModel=...") as an entry line's
@@ -288,28 +290,32 @@ void CGroupBuilder::AddEntry(int group, int n, const PointItem& item) {
     const std::string_view texts[] = {desc, item.Text1(), item.Text2(), item.On(), item.Off()};
     // The points of a group mostly repeat the texts of the one before: they share its blocks.
     CInfoGroup& target = tpl_.m_groups[group];
-    const projectmodel::CInfoEntryArray& entries = target.m_entries;
-    const CInfoEntry* previous = entries.GetSize() > 0 ? &entries[entries.GetSize() - 1] : nullptr;
     // The options of the reference text taken apart here (as the entry line's reader would): the
     // reference set first, as that reader sets it before the description that may share it.
     if (std::string_view reference;
         item.TapDir().empty() && (RecordOptions(item.Record(), reference, extra_) ||
                                   PlainOptions(item.RefText(refText_), reference, extra_))) {
-        CInfoEntry entry;
-        // The point's own texts are shared when the entry takes them whole: no block is made.
-        if (const projectmodel::CCompactText& fcda = item.FcdaText(); fcda.View() == reference)
-            entry.m_strReference = fcda;
-        else
-            entry.m_strReference = reference;
-        if (entry.AssignPlain(n, g_, n, texts, {}, previous, descAsGiven ? &item.DescText() : nullptr)) {
+        // Filled where the group keeps it: an entry is large and a station has hundreds of
+        // thousands.
+        const bool filed = target.AddEntryInPlace([&](CInfoEntry& entry, const CInfoEntry* previous) {
+            // The point's own texts are shared when the entry takes them whole: no block is made.
+            if (const projectmodel::CCompactText& fcda = item.FcdaText(); fcda.View() == reference)
+                entry.m_strReference = fcda;
+            else
+                entry.m_strReference = reference;
+            if (!entry.AssignPlain(n, g_, n, texts, {}, previous, descAsGiven ? &item.DescText() : nullptr))
+                return false;
             if (previous && previous->m_strExtra.View() == std::string_view(extra_))
                 entry.m_strExtra = previous->m_strExtra;
             else
                 entry.m_strExtra = std::string_view(extra_);
-            target.AddEntry(std::move(entry));
+            return true;
+        });
+        if (filed)
             return;
-        }
     }
+    const projectmodel::CInfoEntryArray& entries = target.m_entries;
+    const CInfoEntry* previous = entries.GetSize() > 0 ? &entries[entries.GetSize() - 1] : nullptr;
     const std::string_view refText = item.RefText(refText_);
     if (CInfoEntry entry; item.TapDir().empty() && entry.AssignPlain(n, g_, n, texts, refText, previous)) {
         target.AddEntry(std::move(entry));

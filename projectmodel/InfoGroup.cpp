@@ -12,12 +12,24 @@ int CInfoGroup::AddEntryFromText(std::string_view line) {
     return AddEntry(std::move(entry));
 }
 
-int CInfoGroup::AddEntry(CInfoEntry&& entry) {
+void CInfoGroup::GiveName(CInfoEntry& entry, const CInfoEntry* last) const {
     // The name the entries before hold, shared.
-    if (!m_entries.IsEmpty() && m_entries[m_entries.GetSize() - 1].m_strGroupName == m_strName)
-        entry.m_strGroupName = m_entries[m_entries.GetSize() - 1].m_strGroupName;
+    if (last && last->m_strGroupName == m_strName)
+        entry.m_strGroupName = last->m_strGroupName;
     else
         entry.m_strGroupName = m_strName;
+}
+
+bool CInfoGroup::StaysBehind(const CInfoEntry& entry, const CInfoEntry* last) {
+    if ((m_nGroupNo != -1 && entry.m_nGroup != m_nGroupNo) || (last && last->m_nEntry >= entry.m_nEntry))
+        return false;
+    if (m_nGroupNo == -1)
+        m_nGroupNo = entry.m_nGroup;
+    return true;
+}
+
+int CInfoGroup::AddEntry(CInfoEntry&& entry) {
+    GiveName(entry, m_entries.IsEmpty() ? nullptr : &m_entries[m_entries.GetSize() - 1]);
     if (m_nGroupNo == -1)
         m_nGroupNo = entry.m_nGroup;
     else if (entry.m_nGroup != m_nGroupNo)

@@ -159,3 +159,48 @@ TEST_F(ScdCacheFileTest, PiecesOfAnySizeAreWrittenInBlocks) {
     EXPECT_LE(static_cast<std::size_t>(counted.Calls(platform::FileStep::Write)),
               2 * (all.size() / block + 2));
 }
+
+// Models stored straight into the file, between pieces handed as bytes: the file holds each in
+// order as the model stores itself, however the models fall across the blocks, and its bound
+// counts every byte before it.
+TEST_F(ScdCacheFileTest, ModelsStoredIntoTheFileFollowThePiecesBeforeThem) {
+    auto model = [](const std::string& name, int entries) {
+        projectmodel::CDeviceTemplate m;
+        m.m_strName = name;
+        projectmodel::CInfoGroup g;
+        g.m_strName = "遥信";
+        for (int n = 1; n <= entries; ++n)
+            g.AddEntryFromText(std::to_string(n) + ",1," + std::to_string(n) + ",开关" + std::to_string(n) +
+                               "位置,,5,合,分,FCDA=LD0/XCBR1$ST$Pos$stVal;CDC=DPC");
+        m.m_groups.Add(std::move(g));
+        return m;
+    };
+    // The large ones each fill blocks of the file, the small ones none.
+    const projectmodel::CDeviceTemplate models[] = {model("A_T", 9000), model("B_T", 3), model("C_T", 14000),
+                                                    model("D_T", 0)};
+    const std::string between(CScdCacheWriter::kBlockBytes - 1000, 'x');
+
+    CScdCacheWriter writer;
+    writer.Open(std::size(models), 42);
+    std::string want = std::string("\0", 1) + std::string("\4\0\0\0", 4);
+    for (const projectmodel::CDeviceTemplate& m : models) {
+        writer.WriteModel(m);
+        platform::CArchive ar;
+        m.Store(ar);
+        want += ar.Bytes();
+        writer.Write("piece");
+        want += "piece";
+        if (&m == &models[1]) {
+            writer.Write(between);
+            want += between;
+        }
+    }
+    ASSERT_GT(want.size(), 3 * CScdCacheWriter::kBlockBytes);
+    ASSERT_TRUE(writer.Commit());
+    projectmodel::CScdCacheBound bound;
+    bound.scdBytes = 42;
+    bound.cacheBytes = want.size();
+    const std::string file = testsupport::ReadBytes(ScdCacheFilePath());
+    EXPECT_EQ(file.size(), want.size() + bound.Trailer().size());
+    EXPECT_TRUE(file == want + bound.Trailer());
+}

@@ -6,6 +6,8 @@
 #include "platform/Archive.h"
 #include "platform/Gbk.h"
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 using namespace projectmodel;
@@ -217,6 +219,44 @@ TEST(InfoEntry, TextsSharedWithThePreviousEntryStayTheEntrysOwn) {
     EXPECT_EQ(copy.m_entries[4].m_strField5, "一段长的第五字段");
     EXPECT_EQ(copy.m_entries[4].m_strExtra, ",CDC=CMV;M=1");
     EXPECT_EQ(copy.m_entries[2].m_strField7, "合闸位置");
+}
+
+// An entry filled in its place ends where AddEntry files it: in number order, of the group's
+// number only, a number present once, a dropped entry leaving no trace; the name is shared.
+TEST(InfoGroup, AnEntryFilledInPlaceIsFiledAsAddEntryFilesIt) {
+    const char* const lines[] = {"1,7,2,b,,,,",           "2,7,3,c,,,,", "3,7,1,a,,,,", "4,7,3,again,,,,",
+                                 "5,8,4,other group,,,,", "bad",         "6,7,9,i,,,,", "7,7,5,e,,,,"};
+    for (const int groupNo : {-1, 7}) {
+        CInfoGroup added;
+        added.m_strName = "特殊遥信";
+        added.m_nGroupNo = groupNo;
+        CInfoGroup filled = added;
+        for (const char* line : lines) {
+            const int parsed = CInfoEntry().ParseReference(line);
+            added.AddEntryFromText(line);
+            // The entry before: the group's last, whose number it holds.
+            const int before =
+                filled.m_entries.IsEmpty() ? 0 : filled.m_entries[filled.m_entries.GetSize() - 1].m_nEntry;
+            const bool kept = filled.AddEntryInPlace([&](CInfoEntry& entry, const CInfoEntry* previous) {
+                EXPECT_EQ(previous ? previous->m_nEntry : 0, before) << line;
+                return entry.ParseReference(line) != 0;
+            });
+            EXPECT_EQ(kept, parsed != 0) << line;
+        }
+        EXPECT_TRUE(filled == added) << groupNo;
+        // A fill that throws leaves no trace either.
+        EXPECT_THROW(filled.AddEntryInPlace([](CInfoEntry& entry, const CInfoEntry*) -> bool {
+            entry.ParseReference("8,7,10,j,,,,");
+            throw std::runtime_error("fill failed");
+        }),
+                     std::runtime_error);
+        EXPECT_TRUE(filled == added) << groupNo;
+        ASSERT_EQ(filled.m_entries.GetSize(), 5);
+        EXPECT_EQ(filled.m_entries[4].m_strDesc, "i");
+        for (int i = 1; i < filled.m_entries.GetSize(); ++i)
+            EXPECT_EQ(filled.m_entries[i].m_strGroupName.c_str(), filled.m_entries[0].m_strGroupName.c_str())
+                << i;
+    }
 }
 
 TEST(InfoGroup, AddEntryFromTextAndRemoveRenumbers) {
