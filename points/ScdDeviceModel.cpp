@@ -1,6 +1,7 @@
 #include "points/ScdDeviceModel.h"
 
 #include "platform/Text.h"
+#include "projectmodel/EntryLineBytes.h"
 #include "projectmodel/InfoModel.h"
 #include "projectmodel/NameTables.h"
 #include "projectmodel/TextHelpers.h"
@@ -182,29 +183,6 @@ void CGroupBuilder::AddClass(const ClassGroup& c, bool controls, const std::vect
     }
 }
 
-// The bytes an entry line gives a meaning of its own (ConfigLineSafeText's and the options'), as
-// bits of a table: a text is looked at once whatever it holds.
-enum : std::uint8_t { kLineUnsafe = 1, kOptionUnsafe = 2, kSeparator = 4 };
-constexpr auto kByteClass = [] {
-    std::array<std::uint8_t, 256> table{};
-    for (const char ch : std::string_view(",;='\"\r\n()"))
-        table[static_cast<unsigned char>(ch)] |= kLineUnsafe;
-    for (const char ch : std::string_view(",()'\""))
-        table[static_cast<unsigned char>(ch)] |= kOptionUnsafe;
-    for (const char ch : std::string_view(";="))
-        table[static_cast<unsigned char>(ch)] |= kSeparator;
-    return table;
-}();
-
-// A byte at a time, stopping at the first byte sought: the texts are short and mostly hold none,
-// and a loop without the stop is widened by the compiler into lanes assembled byte by byte.
-bool Holds(std::string_view text, std::uint8_t what) {
-    for (const char ch : text)
-        if ((kByteClass[static_cast<unsigned char>(ch)] & what) != 0)
-            return true;
-    return false;
-}
-
 // The options of a point's reference text ("FCDA=...;CDC=...;ctlModel=...") as an entry line's
 // options would set them, when each is one "key=value" without quotes or parentheses and sets
 // only the reference (FCDA) or is kept as it stands (any key without a field of its own):
@@ -213,7 +191,7 @@ bool Holds(std::string_view text, std::uint8_t what) {
 bool PlainOptions(std::string_view options, std::string_view& reference, std::string& extra) {
     extra.clear();
     reference = {};
-    if (Holds(options, kOptionUnsafe))
+    if (projectmodel::HoldsEntryLineByte(options, projectmodel::kLineCutByte))
         return false;
     for (std::size_t from = 0;;) {
         const std::size_t cut = options.find(';', from);
@@ -244,7 +222,7 @@ bool PlainOptions(std::string_view options, std::string_view& reference, std::st
 
 // Whether ConfigLineSafeText(text, EntryText) would return the text unchanged.
 bool EntryTextIsSafe(std::string_view text) {
-    return !Holds(text, kLineUnsafe);
+    return !projectmodel::HoldsEntryLineByte(text, projectmodel::kLineUnsafeByte);
 }
 
 // The options of a point record's reference text ("FCDA=reference[;CDC=cdc][;ctlModel=ctlModel]")
@@ -257,7 +235,8 @@ bool RecordOptions(const ScdPointRecord* record, std::string_view& reference, st
         return false;
     const std::string_view texts[] = {record->reference, record->cdc, record->ctlModel};
     for (const std::string_view text : texts)
-        if (Holds(text, kOptionUnsafe | kSeparator))
+        if (projectmodel::HoldsEntryLineByte(text,
+                                             projectmodel::kLineCutByte | projectmodel::kOptionSeparatorByte))
             return false;
     reference = projectmodel::TrimView(texts[0]);
     extra.clear();

@@ -3,6 +3,7 @@
 #include "platform/Archive.h"
 #include "platform/Gbk.h"
 #include "platform/Text.h"
+#include "projectmodel/EntryLineBytes.h"
 #include "projectmodel/TextHelpers.h"
 
 #include <algorithm>
@@ -76,28 +77,6 @@ void AppendText(std::string& bytes, std::string_view text) {
         platform::Utf8ToGbk(text, gbk);
         platform::CArchive::AppendString(bytes, gbk);
     }
-}
-
-// The bytes that cut an entry line or group its parts (kCuts) and those that separate its
-// options and their keys from their values (kSeparates), as bits of a table: a text is looked at
-// once whatever it holds.
-enum : std::uint8_t { kCuts = 1, kSeparates = 2 };
-constexpr auto kLineByte = [] {
-    std::array<std::uint8_t, 256> table{};
-    for (const char ch : std::string_view(",()'\""))
-        table[static_cast<unsigned char>(ch)] |= kCuts;
-    for (const char ch : std::string_view(";="))
-        table[static_cast<unsigned char>(ch)] |= kSeparates;
-    return table;
-}();
-
-// A byte at a time, stopping at the first byte sought: the texts are short and mostly hold none,
-// and a loop without the stop is widened by the compiler into lanes assembled byte by byte.
-bool Holds(std::string_view text, std::uint8_t what) {
-    for (const char ch : text)
-        if ((kLineByte[static_cast<unsigned char>(ch)] & what) != 0)
-            return true;
-    return false;
 }
 
 std::string LoadText(platform::CArchive& ar) {
@@ -241,9 +220,9 @@ int CInfoEntry::AssignPlain(int seq, int group, int entry, const std::string_vie
     // Without these characters the line is cut at exactly its eight commas and the options at
     // each ';', and every part is read trimmed: what is assigned here.
     for (const std::string_view text : texts)
-        if (Holds(text, kCuts | kSeparates))
+        if (HoldsEntryLineByte(text, kLineCutByte | kOptionSeparatorByte))
             return 0;
-    if (Holds(options, kCuts))
+    if (HoldsEntryLineByte(options, kLineCutByte))
         return 0;
     std::string extra;
     // An empty options text sets nothing.
