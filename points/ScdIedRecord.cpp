@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace points::scdwalk {
 
@@ -83,22 +84,33 @@ constexpr std::size_t kMostAttrs = std::size(kFcdaAttrs);
 class CScanAttributes {
 public:
     explicit CScanAttributes(const CXmlReader& reader) : reader_(reader) {}
-    // (The count known when compiled: the element's names are compared without a loop.)
+    // (The names known when compiled: each is compared without a loop or a call.)
     // The values of the attributes of these names, valid until the next Get.
-    template <std::size_t count> const std::string_view* Get(const std::string_view (&names)[count]) {
+    template <const auto& names> const std::string_view* Get() {
+        constexpr std::size_t count = std::size(names);
         static_assert(count <= kMostAttrs);
         const XmlAttribute* found[count];
         for (std::size_t i = 0; i < count; ++i)
             found[i] = nullptr;
-        for (const XmlAttribute& attribute : reader_.Attributes()) {
-            const std::string_view name = attribute.name;
-            for (std::size_t i = 0; i < count; ++i)
-                if (!found[i] && name.size() == names[i].size() && name[0] == names[i][0] &&
-                    name == names[i]) {
-                    found[i] = &attribute;
+        // (Past the attributes once all names are found: the first of each is taken.)
+        std::size_t left = count;
+        const auto take = [&found, &left]<std::size_t i>(const XmlAttribute& attribute) {
+            constexpr std::size_t size = names[i].size();
+            if (found[i] || attribute.name.size() != size ||
+                std::memcmp(attribute.name.data(), names[i].data(), size) != 0)
+                return false;
+            found[i] = &attribute;
+            --left;
+            return true;
+        };
+        [&]<std::size_t... i>(std::index_sequence<i...>) {
+            for (const XmlAttribute& attribute : reader_.Attributes()) {
+                (take.template operator()<i>(attribute) || ...);
+                if (left == 0)
                     break;
-                }
+            }
         }
+        (std::make_index_sequence<count>{});
         for (std::size_t i = 0; i < count; ++i) {
             values_[i] = found[i] ? reader_.ValueView(*found[i], room_[i]) : std::string_view();
             stable[i] = found[i] && values_[i].data() == found[i]->value.data();
@@ -116,9 +128,9 @@ private:
 // The attributes of an element of a tree.
 class CTreeAttributes {
 public:
-    template <std::size_t count> const std::string_view* Get(const std::string_view (&names)[count]) {
-        element.GetAttrViews(names, values_, texts_, count);
-        for (std::size_t i = 0; i < count; ++i)
+    template <const auto& names> const std::string_view* Get() {
+        element.GetAttrViews(names, values_, texts_, std::size(names));
+        for (std::size_t i = 0; i < std::size(names); ++i)
             stable[i] = values_[i].data() != texts_[i].data();
         return values_;
     }
@@ -179,11 +191,11 @@ public:
     template <class Attributes> bool Start(Kind kind, Attributes& attributes, bool empty) {
         empty_ = empty;
         if (kind == Kind::Fcda) {
-            const std::string_view* a = attributes.Get(kFcdaAttrs);
+            const std::string_view* a = attributes.template Get<kFcdaAttrs>();
             members_.AddWritten([&a](std::string& text) { MemberOf(a, text); });
         }
         if (open_.empty()) {
-            const std::string_view* v = attributes.Get(kIedAttrs);
+            const std::string_view* v = attributes.template Get<kIedAttrs>();
             for (std::size_t i = 0; i < std::size(kIedAttrs); ++i)
                 r_.ied_[i] = Keep(v[i], attributes.stable[i]);
             Push(State::Ied);
@@ -191,7 +203,7 @@ public:
         }
         Open& parent = open_.back();
         if (parent.state == State::Ied && kind == Kind::AccessPoint) {
-            const std::string_view* name = attributes.Get(kNameAttr);
+            const std::string_view* name = attributes.template Get<kNameAttr>();
             const auto devices = static_cast<std::uint32_t>(r_.devices_.size());
             r_.aps_.push_back({Keep(name[0], attributes.stable[0]), devices, devices});
             Push(State::InAccessPoint);
@@ -204,7 +216,7 @@ public:
         // Below an access point: every LDevice however deep, and what the walk reads of each.
         switch (kind) {
         case Kind::LDevice: {
-            const std::string_view* inst = attributes.Get(kInstAttr);
+            const std::string_view* inst = attributes.template Get<kInstAttr>();
             const auto index = static_cast<std::uint32_t>(r_.devices_.size());
             r_.devices_.emplace_back().inst = Keep(inst[0], attributes.stable[0]);
             r_.aps_.back().endDevice = index + 1;
@@ -237,7 +249,7 @@ public:
         case Kind::Sdi: {
             if (parent.state != (kind == Kind::Doi ? State::Node : State::Instance))
                 break;
-            const std::string_view* v = attributes.Get(kInstanceAttrs);
+            const std::string_view* v = attributes.template Get<kInstanceAttrs>();
             const auto index = static_cast<std::uint32_t>(r_.instances_.size());
             Instance& added = r_.instances_.emplace_back();
             added.name = Keep(v[0], attributes.stable[0]);
@@ -258,7 +270,7 @@ public:
         case Kind::Dai: {
             if (parent.state != State::Instance)
                 break;
-            const std::string_view* name = attributes.Get(kNameAttr);
+            const std::string_view* name = attributes.template Get<kNameAttr>();
             // The first DAI of each name the walk reads counts, with or without a Val.
             if (EqualsLowered(name[0], "dU") && !(parent.flags & kDuSeen)) {
                 parent.flags |= kDuSeen;
@@ -335,7 +347,7 @@ private:
     }
 
     template <class Attributes> std::uint32_t AddNode(Attributes& attributes) {
-        const std::string_view* v = attributes.Get(kNodeAttrs);
+        const std::string_view* v = attributes.template Get<kNodeAttrs>();
         const auto index = static_cast<std::uint32_t>(r_.nodes_.size());
         Node& node = r_.nodes_.emplace_back();
         node.lnType = Keep(v[0], attributes.stable[0]);
