@@ -820,12 +820,15 @@ private:
         return a.size() == b.size() && (a.size() < 2 || (a[0] == b[0] && a[1] == b[1])) && a == b;
     }
 
-    // One of 64 classes of a name: equal names are of one class.
+    // One of 64 classes of a name: equal names are of one class. Its length and first, second
+    // and last bytes: names of one length told apart only past their first byte (as "doName" and
+    // "daName") are mostly of two classes.
     static unsigned NameSignature(std::string_view name) {
         if (name.empty())
             return 0;
+        const auto second = static_cast<unsigned char>(name[name.size() > 1 ? 1 : 0]);
         return (static_cast<unsigned>(name.size()) * 7u + static_cast<unsigned char>(name.front()) * 3u +
-                static_cast<unsigned char>(name.back())) &
+                second * 11u + static_cast<unsigned char>(name.back())) &
                63u;
     }
 

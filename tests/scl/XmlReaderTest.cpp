@@ -253,8 +253,8 @@ TEST(XmlReader, EndTagsDifferingInAnyByteOfTheNameAreRefused) {
 // a default namespace declared among plain attributes binds, and one that may not be declared is
 // refused.
 TEST(XmlReader, AttributesOfOneTagAreJudgedTogether) {
-    const std::vector<std::string> names = {"name", "desc", "lnType", "lnClass", "inst",  "prefix",
-                                            "ab",   "ba",   "a",      "b",       "ldInst"};
+    const std::vector<std::string> names = {"doName", "daName", "name", "desc", "lnType", "lnClass", "inst",
+                                            "prefix", "ab",     "ba",   "a",    "b",      "ldInst"};
     for (std::size_t count = 2; count <= 10; ++count)
         for (std::size_t first = 0; first < count; ++first)
             for (std::size_t second = first; second < count; ++second)
