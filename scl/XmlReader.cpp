@@ -10,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -301,6 +302,23 @@ private:
         fault_.what = std::move(what);
         fault_.content = content;
         return fault_;
+    }
+
+    // Whether the length bytes at a and at b are the same; room: the bytes readable from a, and
+    // from b, which is before a in the document. A name of up to eight bytes (most are) is compared
+    // in one word read from each, without a call.
+    static bool SameShortBytes(const char* a, const char* b, std::size_t length, std::size_t room) {
+        if constexpr (std::endian::native == std::endian::little) {
+            if (length <= 8 && room >= 8) {
+                std::uint64_t x = 0, y = 0;
+                std::memcpy(&x, a, 8);
+                std::memcpy(&y, b, 8);
+                const std::uint64_t mask =
+                    length == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
+                return ((x ^ y) & mask) == 0;
+            }
+        }
+        return std::memcmp(a, b, length) == 0;
     }
 
     bool Ahead(std::string_view text) const {
@@ -802,21 +820,33 @@ private:
         return a.size() == b.size() && (a.size() < 2 || (a[0] == b[0] && a[1] == b[1])) && a == b;
     }
 
-    // One of 64 classes of a name: equal names are of one class.
+    // One of 64 classes of a name: equal names are of one class. Its length and first, second
+    // and last bytes: names of one length told apart only past their first byte (as "doName" and
+    // "daName") are mostly of two classes.
     static unsigned NameSignature(std::string_view name) {
         if (name.empty())
             return 0;
+        const auto second = static_cast<unsigned char>(name[name.size() > 1 ? 1 : 0]);
         return (static_cast<unsigned>(name.size()) * 7u + static_cast<unsigned char>(name.front()) * 3u +
-                static_cast<unsigned char>(name.back())) &
+                second * 11u + static_cast<unsigned char>(name.back())) &
                63u;
     }
 
+    // What a tag's attributes read so far tell of the checks after them. common: each is of the
+    // common shape (PlainAttribute) and none a namespace declaration, so none is in a namespace;
+    // seen: a bit for each name's class (NameSignature); alike: the bits of classes met twice,
+    // whose names are only then compared.
+    struct AttributeClasses {
+        std::uint64_t seen = 0, alike = 0;
+        bool common = true;
+    };
+
     // An attribute of the common shape at p_ taken whole: an ASCII name without a colon, "="
-    // (blanks around it allowed) and a value handed out as written (kPlainBytes).
-    // false, p_ unmoved, for any other: the full reading judges it. The bytes are read one at a
-    // time by table: a name or value is short, and a loop predicted to go on lets the processor
-    // read ahead, where an end computed from the bytes would hold the next read up.
-    bool PlainAttribute() {
+    // (blanks around it allowed) and a value handed out as written (kPlainBytes); its name noted
+    // in classes. false, p_ unmoved, for any other: the full reading judges it. The bytes are read
+    // one at a time by table: a name or value is short, and a loop predicted to go on lets the
+    // processor read ahead, where an end computed from the bytes would hold the next read up.
+    bool PlainAttribute(AttributeClasses& classes) {
         const char* d = d_;
         const std::size_t n = n_, at = p_;
         std::size_t q = at;
@@ -840,9 +870,14 @@ private:
             ++end;
         if (end >= n || d[end] != quote)
             return false;
-        attributes_.push_back({std::string_view(d + at, nameEnd - at),
-                               std::string_view(d + q + 1, end - q - 1), at, npos, true});
+        const std::string_view name(d + at, nameEnd - at);
+        attributes_.push_back({name, std::string_view(d + q + 1, end - q - 1), at, npos, true});
         p_ = end + 1;
+        const std::uint64_t bit = std::uint64_t{1} << NameSignature(name);
+        classes.alike |= classes.seen & bit;
+        classes.seen |= bit;
+        if (d[at] == 'x' && name.starts_with("xmlns"))
+            classes.common = false;
         return true;
     }
 
@@ -870,6 +905,7 @@ private:
         }
         const std::size_t nameColon = colon_;
         attributes_.clear();
+        AttributeClasses classes;
         for (;;) {
             const bool space = SkipSpace();
             if (p_ >= n_)
@@ -888,8 +924,9 @@ private:
             }
             if (!space)
                 return Fail(p_, "属性之间应有空白"), false;
-            if (PlainAttribute())
+            if (PlainAttribute(classes))
                 continue;
+            classes.common = false;
             const std::size_t attrAt = p_;
             std::string_view attr, value;
             if (!QName(attr))
@@ -903,6 +940,19 @@ private:
             if (!Value(value))
                 return false;
             attributes_.push_back({attr, value, attrAt, attrColon, false});
+        }
+        // Most tags: a name without a prefix, and attributes none of which is in a namespace or
+        // declares one: nothing of the checks below binds, and only two equal names fail (their
+        // classes met twice tell when to look for them).
+        if (classes.common && nameColon == npos && attributes_.size() <= 8) {
+            if (classes.alike != 0)
+                for (std::size_t k = 1; k < attributes_.size(); ++k)
+                    for (std::size_t j = 0; j < k; ++j)
+                        if (SameName(attributes_[k].name, attributes_[j].name))
+                            return Fail(attributes_[k].at,
+                                        "属性(" + std::string(attributes_[k].name) + ")重复"),
+                                   false;
+            return true;
         }
         // Namespace declarations first: they bind for the element's own name and attributes.
         bool prefixed = false; // an attribute with a prefix, or one whose name starts "xmlns"
@@ -1048,7 +1098,7 @@ private:
                     // tag: a name ends there when a blank or ">" follows.
                     const bool same = n_ - p_ > o.length &&
                                       (d_[p_ + o.length] == '>' || IsSpace(d_[p_ + o.length])) &&
-                                      std::memcmp(d_ + p_, d_ + o.name, o.length) == 0;
+                                      SameShortBytes(d_ + p_, d_ + o.name, o.length, n_ - p_);
                     if (same) {
                         name = std::string_view(d_ + p_, o.length);
                         p_ += o.length;

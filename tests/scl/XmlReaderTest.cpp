@@ -217,6 +217,90 @@ TEST(XmlReader, StartTagNamesAreReadWholePastTheirAsciiBytes) {
         }
 }
 
+// An end tag that repeats its element's name is read as that element's end, and one that
+// differs in any byte is refused, whatever the name's length and the bytes left after it.
+TEST(XmlReader, EndTagsDifferingInAnyByteOfTheNameAreRefused) {
+    for (std::size_t length = 1; length <= 10; ++length)
+        for (const std::string after : {"", " ", "<x/>", "<longer-tail-after-it/>"}) {
+            std::string name;
+            for (std::size_t k = 0; k < length; ++k)
+                name += static_cast<char>('a' + (k * 7) % 26);
+            for (std::size_t changed = 0; changed <= length; ++changed) {
+                std::string written = name;
+                if (changed < length)
+                    written[changed] = written[changed] == 'Q' ? 'R' : 'Q';
+                const std::string open = "<r><" + name + ">";
+                const std::string doc = open + "</" + written + ">" + after + "</r>";
+                CXmlReader reader(doc, false);
+                ASSERT_EQ(reader.Next(), Event::Start);
+                ASSERT_EQ(reader.Next(), Event::Start);
+                const Event e = reader.Next();
+                if (changed == length) {
+                    ASSERT_EQ(e, Event::End) << doc << reader.Fault().what;
+                    EXPECT_EQ(reader.Name(), name);
+                    continue;
+                }
+                ASSERT_EQ(e, Event::Fault) << doc;
+                EXPECT_EQ(reader.Fault().at, open.size()) << doc;
+                EXPECT_EQ(reader.Fault().what, "结束标记</" + written + ">与开始标记<" + name + ">不对应")
+                    << doc;
+            }
+        }
+}
+
+// A tag's attributes are judged together: a name given twice is refused at its second place,
+// whichever attributes stand between and whatever their shape; names alike but not equal pass;
+// a default namespace declared among plain attributes binds, and one that may not be declared is
+// refused.
+TEST(XmlReader, AttributesOfOneTagAreJudgedTogether) {
+    const std::vector<std::string> names = {"doName", "daName", "name", "desc", "lnType", "lnClass", "inst",
+                                            "prefix", "ab",     "ba",   "a",    "b",      "ldInst"};
+    for (std::size_t count = 2; count <= 10; ++count)
+        for (std::size_t first = 0; first < count; ++first)
+            for (std::size_t second = first; second < count; ++second)
+                for (const bool escaped : {false, true}) {
+                    // Names all different, but for the one at second repeating the one at first.
+                    std::vector<std::size_t> offsets;
+                    std::string tag = "<e";
+                    for (std::size_t k = 0; k < count; ++k) {
+                        tag += " ";
+                        offsets.push_back(tag.size());
+                        const std::string n = k == second && second != first ? names[first] : names[k];
+                        tag += n + (escaped && k + 1 == count ? "=\"&amp;\"" : "=\"v\"");
+                    }
+                    tag += "/>";
+                    const std::string doc = "<r>" + tag + "</r>";
+                    CXmlReader reader(doc, false);
+                    ASSERT_EQ(reader.Next(), Event::Start);
+                    const Event e = reader.Next();
+                    if (first == second) {
+                        ASSERT_EQ(e, Event::Start) << doc << reader.Fault().what;
+                        EXPECT_EQ(reader.Attributes().size(), count);
+                        EXPECT_EQ(reader.Finish(), Event::Done) << doc;
+                        continue;
+                    }
+                    ASSERT_EQ(e, Event::Fault) << doc;
+                    EXPECT_EQ(reader.Fault().at, 3 + offsets[second]) << doc;
+                    EXPECT_EQ(reader.Fault().what, "属性(" + names[first] + ")重复") << doc;
+                }
+
+    const std::string declared = "<r><e a=\"1\" xmlns=\"urn:d\" b=\"2\"><f/></e></r>";
+    CXmlReader reader(declared, false);
+    ASSERT_EQ(reader.Next(), Event::Start);
+    ASSERT_EQ(reader.Next(), Event::Start);
+    ASSERT_EQ(reader.Next(), Event::Start);
+    std::string_view uri;
+    ASSERT_TRUE(reader.NamespaceOf("", uri));
+    EXPECT_EQ(uri, "urn:d");
+    EXPECT_EQ(reader.Finish(), Event::Done);
+
+    const std::string refused = "<r><e a=\"1\" xmlns=\"http://www.w3.org/2000/xmlns/\"/></r>";
+    CXmlReader bad(refused, false);
+    EXPECT_EQ(bad.Finish(), Event::Fault);
+    EXPECT_EQ(bad.Fault().at, refused.find("xmlns="));
+    EXPECT_EQ(bad.Fault().what, "命名空间http://www.w3.org/2000/xmlns/不能作为默认命名空间");
+}
+
 TEST(XmlReader, AttributeValuesAreTheTreeReadersOnes) {
     const testsupport::TempDir dir;
     const std::filesystem::path file = dir / "a.scd";
