@@ -297,6 +297,10 @@ private:
         Fail(at, std::move(what), content);
         return Failed();
     }
+    // The fault of an attribute whose name the tag gave before.
+    static std::string DuplicateAttribute(std::string_view name) {
+        return "属性(" + std::string(name) + ")重复";
+    }
     XmlFault Fail(std::size_t at, std::string what, bool content = false) {
         fault_.at = std::min(at, n_);
         fault_.what = std::move(what);
@@ -949,9 +953,7 @@ private:
                 for (std::size_t k = 1; k < attributes_.size(); ++k)
                     for (std::size_t j = 0; j < k; ++j)
                         if (SameName(attributes_[k].name, attributes_[j].name))
-                            return Fail(attributes_[k].at,
-                                        "属性(" + std::string(attributes_[k].name) + ")重复"),
-                                   false;
+                            return Fail(attributes_[k].at, DuplicateAttribute(attributes_[k].name)), false;
             return true;
         }
         // Namespace declarations first: they bind for the element's own name and attributes.
@@ -994,8 +996,7 @@ private:
                     continue;
                 for (std::size_t j = 0; j < k; ++j)
                     if (SameName(attributes_[k].name, attributes_[j].name))
-                        return Fail(attributes_[k].at, "属性(" + std::string(attributes_[k].name) + ")重复"),
-                               false;
+                        return Fail(attributes_[k].at, DuplicateAttribute(attributes_[k].name)), false;
             }
             return true;
         }
@@ -1024,8 +1025,7 @@ private:
                 for (std::size_t j = 0; j < k; ++j)
                     if (SameName(expanded_[k].local, expanded_[j].local) &&
                         expanded_[k].uri == expanded_[j].uri)
-                        return Fail(expanded_[k].at, "属性(" + std::string(expanded_[k].local) + ")重复"),
-                               false;
+                        return Fail(expanded_[k].at, DuplicateAttribute(expanded_[k].local)), false;
             }
         } else if (expanded_.size() > 1) {
             std::sort(expanded_.begin(), expanded_.end(), [](const Expanded& a, const Expanded& b) {
@@ -1033,7 +1033,7 @@ private:
             });
             for (std::size_t k = 1; k < expanded_.size(); ++k)
                 if (expanded_[k].uri == expanded_[k - 1].uri && expanded_[k].local == expanded_[k - 1].local)
-                    return Fail(expanded_[k].at, "属性(" + std::string(expanded_[k].local) + ")重复"), false;
+                    return Fail(expanded_[k].at, DuplicateAttribute(expanded_[k].local)), false;
         }
         return true;
     }
