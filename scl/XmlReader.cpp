@@ -1219,8 +1219,8 @@ private:
 
     // Text up to the next markup: references, characters, and no "]]>".
     bool CharacterData() {
-        // Mostly a line end and an indent before the next tag: blanks read one at a time (a loop
-        // predicted to go on, so the processor reads ahead), the run's full reading only after them.
+        // Mostly a line end and an indent before the next tag: ShortRunEnd reads a run's first
+        // sixteen bytes one at a time and the rest sixteen at once; the bytes it stops at are judged here.
         while (p_ < n_ && d_[p_] != '<') {
             if (d_[p_] == '&') {
                 if (!Reference())
