@@ -6,8 +6,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -365,6 +369,45 @@ bool MostlyUtf8(std::string_view text) {
 
 namespace {
 
+// A bit for each of the 64 bytes at p that is C.
+template <char C> std::uint64_t Bits64(const char* p) {
+#if defined(__SSE2__)
+    const __m128i c = _mm_set1_epi8(C);
+    std::uint64_t bits = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        bits |=
+            static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c))))
+            << (16 * k);
+    }
+    return bits;
+#else
+    std::uint64_t bits = 0;
+    for (int k = 0; k < 64; ++k)
+        bits |= static_cast<std::uint64_t>(p[k] == C) << k;
+    return bits;
+#endif
+}
+
+// The number of bits set, for the few a block has (a processor's own count is not assumed).
+std::int64_t Count(std::uint64_t bits) {
+    std::int64_t count = 0;
+    for (; bits; bits &= bits - 1)
+        ++count;
+    return count;
+}
+
+// Bit i: an odd number of the bits up to i set (a running XOR).
+std::uint64_t PrefixXor(std::uint64_t bits) {
+    bits ^= bits << 1;
+    bits ^= bits << 2;
+    bits ^= bits << 4;
+    bits ^= bits << 8;
+    bits ^= bits << 16;
+    bits ^= bits << 32;
+    return bits;
+}
+
 // Where the bytes that matter to the cutter lie in 64 bytes of the file: "<", ">", '"' and "'", a
 // bit each. The cutter asks for the next of some of them again and again a few bytes apart (a
 // tag's start, each quoted value, its end): the block is compared once and each answer is a bit
@@ -449,37 +492,12 @@ private:
             std::memcpy(tail, p, n_ - block);
             p = tail;
         }
-        open_ = Bits<'<'>(p);
-        close_ = Bits<'>'>(p);
-        double_ = Bits<'"'>(p);
-        single_ = Bits<'\''>(p);
-        // Bit i: an odd number of '"' in the block up to i (a running XOR of their bits).
-        parity_ = double_;
-        parity_ ^= parity_ << 1;
-        parity_ ^= parity_ << 2;
-        parity_ ^= parity_ << 4;
-        parity_ ^= parity_ << 8;
-        parity_ ^= parity_ << 16;
-        parity_ ^= parity_ << 32;
-    }
-
-    template <char C> static std::uint64_t Bits(const char* p) {
-#if defined(__SSE2__)
-        const __m128i c = _mm_set1_epi8(C);
-        std::uint64_t bits = 0;
-        for (int k = 0; k < 4; ++k) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-            bits |= static_cast<std::uint64_t>(
-                        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c))))
-                    << (16 * k);
-        }
-        return bits;
-#else
-        std::uint64_t bits = 0;
-        for (int k = 0; k < 64; ++k)
-            bits |= static_cast<std::uint64_t>(p[k] == C) << k;
-        return bits;
-#endif
+        open_ = Bits64<'<'>(p);
+        close_ = Bits64<'>'>(p);
+        double_ = Bits64<'"'>(p);
+        single_ = Bits64<'\''>(p);
+        // Bit i: an odd number of '"' in the block up to i.
+        parity_ = PrefixXor(double_);
     }
 
     const char* d_;
@@ -488,14 +506,158 @@ private:
     std::uint64_t open_ = 0, close_ = 0, double_ = 0, single_ = 0, parity_ = 0;
 };
 
+// The bytes of 64 that matter to the passing of blocks below, a bit each; the processor's own
+// bit count and carry-less product where it has them (chosen when the program runs).
+struct CBlockBits {
+    std::uint64_t lt, gt, dq, sq, slash;
+    // Bit i: "<!" or "<?" at i (the byte after the block read too).
+    std::uint64_t specials;
+    explicit CBlockBits(const char* p)
+        : lt(Bits64<'<'>(p)), gt(Bits64<'>'>(p)), dq(Bits64<'"'>(p)), sq(Bits64<'\''>(p)),
+          slash(Bits64<'/'>(p)), specials(lt & (Bits64<'!'>(p + 1) | Bits64<'?'>(p + 1))) {}
+    static std::uint64_t RunningXor(std::uint64_t bits) { return PrefixXor(bits); }
+    static std::int64_t Ones(std::uint64_t bits) { return Count(bits); }
+};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define SCL_SCAN_WIDE_BLOCKS 1
+struct CWideBlockBits {
+    std::uint64_t lt, gt, dq, sq, slash, specials;
+    __attribute__((target("avx2"))) explicit CWideBlockBits(const char* p)
+        : lt(Bits(p, '<')), gt(Bits(p, '>')), dq(Bits(p, '"')), sq(Bits(p, '\'')), slash(Bits(p, '/')),
+          specials(Specials(p) | Specials(p + 32) << 32) {}
+    __attribute__((target("avx2"))) static std::uint64_t Specials(const char* p) {
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+        const __m256i special = _mm256_or_si256(_mm256_cmpeq_epi8(next, _mm256_set1_epi8('!')),
+                                                _mm256_cmpeq_epi8(next, _mm256_set1_epi8('?')));
+        return static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_and_si256(special, _mm256_cmpeq_epi8(here, _mm256_set1_epi8('<')))));
+    }
+    __attribute__((target("avx2"))) static std::uint64_t Bits(const char* p, char c) {
+        const __m256i v = _mm256_set1_epi8(c);
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        return static_cast<std::uint64_t>(
+                   static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, v)))) |
+               static_cast<std::uint64_t>(
+                   static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, v))))
+                   << 32;
+    }
+    // The product of the bits with all ones, without carries: bit i the XOR of the bits up to i.
+    __attribute__((target("pclmul"))) static std::uint64_t RunningXor(std::uint64_t bits) {
+        const __m128i product = _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(bits)),
+                                                     _mm_set1_epi8(static_cast<char>(0xFF)), 0);
+        return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
+    }
+    __attribute__((target("popcnt"))) static std::int64_t Ones(std::uint64_t bits) {
+        return __builtin_popcountll(bits);
+    }
+};
+#endif
+
+// Passes whole blocks of 64 bytes, from pos on (between tags), where no tag can be one the run keeps: the
+// tags of a block are told apart by bit masks, read as if every value were in double quotes and
+// all markup were tags, and that reading is checked against the bytes: every "<" outside values
+// opens a tag that the next ">" outside values closes, no '"' stands outside a tag, no "'" in a
+// tag outside values, no "<!" or "<?" opens one. A block where the reading does not hold, where the
+// depth may come down to the levels the run keeps, or near the limit or the file's end, is left to
+// the reading tag by tag: from where it is returned (before the tag open at that block's start),
+// up to `careful` (the block's end). The depth of the run counts the tags passed.
+template <class Block>
+std::size_t PassDeepBlocks(const char* d, std::size_t n, CutRun& run, std::size_t pos, std::size_t& careful) {
+    // No tag at or below this depth (counted from the run's start) may be passed over, and the
+    // lowest depth must not change.
+    const std::int64_t floor =
+        run.startDepth >= 0 ? std::max<std::int64_t>(1 - run.startDepth, run.lowest) : run.lowest;
+    const std::size_t end = std::min(n - 1, run.limit);
+    std::int64_t depth = run.depth; // before the tag open at the block's start
+    std::size_t base = pos & ~std::size_t{63};
+    std::uint64_t keep = ~std::uint64_t{0} << (pos - base);
+    std::uint64_t inTag = 0, quoted = 0; // all ones while in a tag / a value at the block's start
+    std::uint64_t endTag = 0;            // 1 while in an end tag at the block's start
+    std::size_t tagStart = pos;
+    for (; base + 64 <= end; base += 64, keep = ~std::uint64_t{0}) {
+        // (A tag this long is left to the reading tag by tag, which tells whether it is too long.)
+        if (inTag && base - tagStart > (UINT32_MAX >> 1))
+            break;
+        const char* p = d + base;
+        const Block block(p);
+        const std::uint64_t lt = block.lt & keep, gt = block.gt & keep, dq = block.dq & keep,
+                            sq = block.sq & keep;
+        const std::uint64_t inside = Block::RunningXor(dq) ^ quoted;
+        const std::uint64_t opens = lt & ~inside, closes = gt & ~inside;
+        const std::uint64_t tags = Block::RunningXor(opens | closes) ^ inTag;
+        if ((opens & ~tags) | (closes & tags) | (dq & ~tags) | (sq & tags & ~inside))
+            break;
+        if (block.specials & opens)
+            break;
+        const std::uint64_t slash = block.slash;
+        const std::uint64_t endOpens = opens & ((slash >> 1) | (std::uint64_t{p[64] == '/'} << 63));
+        const std::uint64_t emptyCloses = closes & ((slash << 1) | std::uint64_t{base > 0 && p[-1] == '/'});
+        // The bits of each end tag, and the one of its ">": a carry through its run of tag bits.
+        const std::uint64_t endBits = (tags + (endOpens | endTag)) ^ tags;
+        const std::uint64_t endCloses = endBits & closes;
+        const std::int64_t ends = Block::Ones(endCloses);
+        if (depth - ends <= floor)
+            break;
+        depth += Block::Ones(closes & ~endCloses & ~emptyCloses) - ends;
+        quoted = inside >> 63 ? ~std::uint64_t{0} : 0;
+        if (opens)
+            tagStart = base + 63 - static_cast<std::size_t>(__builtin_clzll(opens));
+        inTag = tags >> 63 ? ~std::uint64_t{0} : 0;
+        endTag = (endBits & tags) >> 63;
+    }
+    run.depth = depth;
+    careful = base + 64;
+    return inTag ? tagStart : std::max(base, pos);
+}
+
+#if defined(SCL_SCAN_WIDE_BLOCKS)
+__attribute__((target("avx2,pclmul,popcnt,bmi"), flatten)) std::size_t
+PassDeepWideBlocks(const char* d, std::size_t n, CutRun& run, std::size_t pos, std::size_t& careful) {
+    return PassDeepBlocks<CWideBlockBits>(d, n, run, pos, careful);
+}
+
+const bool kWideBlocksSupported =
+    __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("popcnt");
+std::atomic<bool> wideBlocks{kWideBlocksSupported};
+#endif
+
+std::size_t PassDeepBlocks(const char* d, std::size_t n, CutRun& run, std::size_t pos, std::size_t& careful) {
+#if defined(SCL_SCAN_WIDE_BLOCKS)
+    if (wideBlocks.load(std::memory_order_relaxed))
+        return PassDeepWideBlocks(d, n, run, pos, careful);
+#endif
+    return PassDeepBlocks<CBlockBits>(d, n, run, pos, careful);
+}
+
 } // namespace
+
+bool UseWideBlocks(bool on) {
+#if defined(SCL_SCAN_WIDE_BLOCKS)
+    wideBlocks.store(on && kWideBlocksSupported, std::memory_order_relaxed);
+    return on && kWideBlocksSupported;
+#else
+    (void)on;
+    return false;
+#endif
+}
 
 void CutTags(const char* d, std::size_t n, CutRun& run) {
     const std::size_t npos = std::string_view::npos;
     CMarkupBits bits(d, n);
     std::size_t pos = run.from;
+    // The tags before `careful` are read one by one; from there on, between two tags, whole
+    // blocks are passed where none can be kept. (The run's start may lie inside a tag: its first
+    // tag is read one by one.)
+    std::size_t careful = npos;
     for (;;) {
+        if (pos >= careful && pos < n)
+            pos = PassDeepBlocks(d, n, run, pos, careful);
         pos = pos < n ? bits.Next(CMarkupBits::kOpen, pos) : n;
+        if (careful == npos)
+            careful = pos;
         if (pos >= n) {
             run.exit = npos;
             return;

@@ -102,6 +102,10 @@ std::size_t FirstForbiddenCharacterReference(const char* d, std::size_t n, std::
 
 void CutTags(const char* d, std::size_t n, CutRun& run);
 
+// Whether the cutter compares 32 bytes at a time where the processor can (the default) or 16; the
+// two are told apart only by their speed. Returns whether 32 are compared now.
+bool UseWideBlocks(bool on);
+
 // FirstInvalidUtf8(text), the text checked in `runs` runs on threads of their own (a single run
 // on the calling thread). The runs are cut before ASCII bytes, where a character starts whatever came
 // before; a run is valid only when it ends on a character's end, so the first invalid byte of

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -17,12 +18,16 @@ constexpr std::size_t npos = std::string_view::npos;
 
 // The cutter's rules read one byte at a time: a tag ends at the first ">" outside its quoted
 // values; comments, sections, instructions and declarations are passed over.
-CutRun ReadByBytes(std::string_view text, std::size_t from, std::size_t limit) {
+// With the depth in the file at `from` known (startDepth), only the tags of the root's children
+// and the root's end tag are kept; without it every tag at the lowest depth so far, up to
+// kMaxRunTags of them.
+CutRun ReadByBytes(std::string_view text, std::size_t from, std::size_t limit, std::int64_t startDepth = -1) {
     const char* d = text.data();
     const std::size_t n = text.size();
     CutRun run;
     run.from = from;
     run.limit = limit;
+    run.startDepth = startDepth;
     for (std::size_t pos = from;;) {
         while (pos < n && d[pos] != '<')
             ++pos;
@@ -63,7 +68,18 @@ CutRun ReadByBytes(std::string_view text, std::size_t from, std::size_t limit) {
             return run;
         }
         const std::int8_t kind = d[pos + 1] == '/' ? -1 : d[end - 2] == '/' ? 0 : 1;
-        if (run.depth <= run.lowest + (kind < 0 ? 1 : 0))
+        bool keep = false;
+        if (startDepth >= 0) {
+            const std::int64_t at = startDepth + run.depth;
+            keep = at == 1 || (kind < 0 && at == 2);
+        } else if (run.depth <= run.lowest + (kind < 0 ? 1 : 0)) {
+            if (run.tags.size() == CutRun::kMaxRunTags) {
+                run.overflow = true;
+                return run;
+            }
+            keep = true;
+        }
+        if (keep)
             run.tags.push_back({pos, static_cast<std::uint32_t>(end - pos), kind, run.depth});
         run.depth += kind;
         run.lowest = std::min(run.lowest, run.depth);
@@ -104,7 +120,66 @@ std::string RandomMarkup(std::mt19937& random) {
     return text;
 }
 
+// A document of nested elements, a few kilobytes long, most of it deep below the root as in a
+// station's devices: values in either quote holding the other quote, ">", "<" and "/"; text with
+// quotes and ">"; comments, sections and instructions holding tags; end tags written "</a/>" and
+// the like. Then a few bytes anywhere are made into markup bytes, so that quotes, tags and
+// sections come unpaired at every place of the cutter's blocks.
+std::string RandomDocument(std::mt19937& random) {
+    const auto pick = [&](int below) { return std::uniform_int_distribution<int>(0, below - 1)(random); };
+    static const char* const kNames[] = {"IED", "LN", "DOI", "DAI", "Val", "a", "x:DA"};
+    static const char* const kValues[] = {
+        "\"1\"",
+        "'x>y'",
+        "\"it's\"",
+        "'a\"b'",
+        "'say \"hi\"'",
+        "\"a<b/\"",
+        "\"\"",
+        "''",
+        "\"a long value that runs across one block of the cutter and on: 0123456789\""};
+    static const char* const kContent[] = {"text \" ' > more",
+                                           "<!-- <IED> '\" -->",
+                                           "<![CDATA[ <a> \" ]]>",
+                                           "<?pi <b> ?>",
+                                           "\n      ",
+                                           "1.5",
+                                           "<!DOCTYPE x>",
+                                           "<>",
+                                           "</>"};
+    std::string text;
+    const std::function<void(int)> element = [&](int depth) {
+        const std::string name = kNames[pick(std::size(kNames))];
+        text += "<" + name;
+        for (int k = pick(4); k > 0; --k)
+            text += std::string(pick(3) == 0 ? "\n  " : " ") + "v" + std::to_string(k) + "=" +
+                    kValues[pick(std::size(kValues))];
+        if (depth > 8 || pick(4) == 0) {
+            text += pick(2) ? "/>" : " />";
+            return;
+        }
+        text += ">";
+        for (int k = pick(5); k > 0; --k) {
+            if (pick(4) == 0)
+                text += kContent[pick(std::size(kContent))];
+            else
+                element(depth + 1);
+        }
+        text += "</" + name + (pick(20) == 0 ? "/>" : ">");
+    };
+    text = "<SCL>";
+    for (int k = 1 + pick(4); k > 0; --k)
+        element(1);
+    text += "</SCL>";
+    static const char kMarkup[] = "<>\"'/!?-[]";
+    for (int k = pick(4); k > 0; --k)
+        text[std::uniform_int_distribution<std::size_t>(0, text.size() - 1)(random)] =
+            kMarkup[pick(sizeof kMarkup - 1)];
+    return text;
+}
+
 void ExpectSame(const CutRun& got, const CutRun& want, const std::string& text) {
+    EXPECT_EQ(got.overflow, want.overflow) << text;
     EXPECT_EQ(got.first, want.first) << text;
     EXPECT_EQ(got.exit, want.exit) << text;
     EXPECT_EQ(got.failAt, want.failAt) << text;
@@ -141,6 +216,70 @@ TEST(SclScanTest, CutterFindsWhatAByteByByteReadingFinds) {
         ExpectSame(run, ReadByBytes(text, from, limit), text);
         if (HasFatalFailure())
             return;
+    }
+}
+
+// Deep documents, cut from anywhere, with the depth at the start known or not: the cutter passes
+// the blocks where no tag is kept without reading their tags one by one, and finds what a
+// byte-by-byte reading finds.
+TEST(SclScanTest, CutterFindsWhatAByteByByteReadingFindsInDeepDocuments) {
+    std::mt19937 random(5);
+    std::size_t tags = 0;
+    for (int round = 0; round < 8000; ++round) {
+        // Half of them with 16 bytes compared at a time, where the processor also compares 32.
+        const bool wide = UseWideBlocks(round % 2 == 0);
+        const struct Restore {
+            ~Restore() { UseWideBlocks(true); }
+        } restore;
+        std::string text = RandomDocument(random);
+        if (round % 4 == 1)
+            text.resize(std::uniform_int_distribution<std::size_t>(0, text.size())(random));
+        // From the root's end on, or from anywhere (inside a tag, a value or a comment).
+        const std::size_t from = round % 3 == 0
+                                     ? std::min<std::size_t>(5, text.size())
+                                     : std::uniform_int_distribution<std::size_t>(0, text.size())(random);
+        const std::size_t limit = round % 5 == 0
+                                      ? text.size()
+                                      : std::uniform_int_distribution<std::size_t>(from, text.size())(random);
+        const std::int64_t startDepth = round % 4 < 2 ? -1 : std::uniform_int_distribution<int>(0, 6)(random);
+        CutRun run;
+        run.from = from;
+        run.limit = limit;
+        run.startDepth = startDepth;
+        const std::string buffer = text + std::string(80, '>') + "<a>";
+        CutTags(buffer.data(), text.size(), run);
+        const CutRun want = ReadByBytes(text, from, limit, startDepth);
+        ExpectSame(run, want,
+                   text + " from " + std::to_string(from) + " limit " + std::to_string(limit) + " depth " +
+                       std::to_string(startDepth) + (wide ? " (32 bytes at a time)" : ""));
+        if (HasFatalFailure())
+            return;
+        tags += want.tags.size();
+    }
+    EXPECT_GT(tags, 10000u);
+}
+
+// A run whose depth is not known stops past kMaxRunTags tags at its lowest depth, wherever the
+// deep parts it passes lie; with its depth known it keeps only the root's children.
+TEST(SclScanTest, CutterStopsPastTheMostTagsARunKeeps) {
+    std::string text = "<SCL><IED><LN><DOI><DAI><Val>1</Val></DAI>";
+    std::string deep;
+    for (int k = 0; k < 40; ++k)
+        deep += "<DAI name=\"a\"><Val>2</Val></DAI>";
+    for (std::size_t k = 0; k < CutRun::kMaxRunTags + 100; ++k)
+        text += (k % 1000 == 0 ? "<DOI>" + deep + "</DOI>" : "<DOI/>") + std::string(k % 3, ' ');
+    text += "</LN></IED></SCL>";
+    for (const std::int64_t startDepth : {std::int64_t{-1}, std::int64_t{4}, std::int64_t{1}}) {
+        for (const std::size_t from : {std::size_t{31}, std::size_t{5}}) {
+            CutRun run;
+            run.from = from;
+            run.limit = text.size();
+            run.startDepth = startDepth;
+            CutTags(text.data(), text.size(), run);
+            const CutRun want = ReadByBytes(text, from, text.size(), startDepth);
+            EXPECT_EQ(want.overflow, startDepth < 0 && from == 31);
+            ExpectSame(run, want, "from " + std::to_string(from) + " depth " + std::to_string(startDepth));
+        }
     }
 }
 
