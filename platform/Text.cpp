@@ -14,6 +14,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+
+#include <atomic>
+#define PLATFORM_WIDE_UTF8 1
+#endif
 
 namespace platform {
 namespace {
@@ -270,10 +276,152 @@ std::size_t AsciiRun(const unsigned char* d, std::size_t n, std::size_t from, st
 
 namespace {
 
+#if defined(PLATFORM_WIDE_UTF8)
+// The check of 32 bytes at a time with the processor's table lookups, for a text with characters
+// of several bytes among its ASCII: every byte's class, read with those of the one to three bytes
+// before it, is looked up in three tables of sixteen whose bits are the faults the pair can make
+// (a lead without its continuation bytes, a continuation byte without its lead, an overlong form,
+// a surrogate, a code point past U+10FFFF); a third or fourth byte is wanted after the lead of a
+// character of three or four. Blocks of ASCII alone pass with one test.
+struct CWideUtf8 {
+    static constexpr std::uint8_t kTooShort = 1 << 0;   // a lead, then no continuation byte
+    static constexpr std::uint8_t kTooLong = 1 << 1;    // ASCII, then a continuation byte
+    static constexpr std::uint8_t kOverlong3 = 1 << 2;  // E0, then 80..9F
+    static constexpr std::uint8_t kTooLarge = 1 << 3;   // F4..FF, then 90..BF
+    static constexpr std::uint8_t kSurrogate = 1 << 4;  // ED, then A0..BF
+    static constexpr std::uint8_t kOverlong2 = 1 << 5;  // C0 or C1, then a continuation byte
+    static constexpr std::uint8_t kTooLarge80 = 1 << 6; // F5..FF, then 80..8F
+    static constexpr std::uint8_t kOverlong4 = 1 << 6;  // F0, then 80..8F
+    static constexpr std::uint8_t kTwoConts = 1 << 7;   // two continuation bytes
+    static constexpr std::uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
+
+    __attribute__((target("avx2"))) static __m256i Table(const std::uint8_t (&t)[16]) {
+        return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
+    }
+
+    // The bytes `back` places before each of input (the earlier ones from prev).
+    template <int back> __attribute__((target("avx2"))) static __m256i Before(__m256i input, __m256i prev) {
+        return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(prev, input, 0x21), 16 - back);
+    }
+
+    // The offset from which the text is still to be checked: all bytes before it are characters
+    // the blocks found well formed, and it starts one. (The blocks stop at one where a fault
+    // shows; its fault, or one in the last bytes of the block before, is found one byte at a time.)
+    template <bool Ampersands>
+    __attribute__((target("avx2"))) static std::size_t CheckedPrefix(const unsigned char* d, std::size_t n,
+                                                                     std::size_t& ampersand) {
+        static constexpr std::uint8_t kFirstHigh[16] = {kTooLong,
+                                                        kTooLong,
+                                                        kTooLong,
+                                                        kTooLong,
+                                                        kTooLong,
+                                                        kTooLong,
+                                                        kTooLong,
+                                                        kTooLong,
+                                                        kTwoConts,
+                                                        kTwoConts,
+                                                        kTwoConts,
+                                                        kTwoConts,
+                                                        kTooShort | kOverlong2,
+                                                        kTooShort,
+                                                        kTooShort | kOverlong3 | kSurrogate,
+                                                        kTooShort | kTooLarge | kTooLarge80 | kOverlong4};
+        static constexpr std::uint8_t kFirstLow[16] = {kCarry | kOverlong3 | kOverlong2 | kOverlong4,
+                                                       kCarry | kOverlong2,
+                                                       kCarry,
+                                                       kCarry,
+                                                       kCarry | kTooLarge,
+                                                       kCarry | kTooLarge | kTooLarge80,
+                                                       kCarry | kTooLarge | kTooLarge80,
+                                                       kCarry | kTooLarge | kTooLarge80,
+                                                       kCarry | kTooLarge | kTooLarge80,
+                                                       kCarry | kTooLarge | kTooLarge80,
+                                                       kCarry | kTooLarge | kTooLarge80,
+                                                       kCarry | kTooLarge | kTooLarge80,
+                                                       kCarry | kTooLarge | kTooLarge80,
+                                                       kCarry | kTooLarge | kTooLarge80 | kSurrogate,
+                                                       kCarry | kTooLarge | kTooLarge80,
+                                                       kCarry | kTooLarge | kTooLarge80};
+        static constexpr std::uint8_t kSecondHigh[16] = {
+            kTooShort,
+            kTooShort,
+            kTooShort,
+            kTooShort,
+            kTooShort,
+            kTooShort,
+            kTooShort,
+            kTooShort,
+            kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge80 | kOverlong4,
+            kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
+            kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+            kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+            kTooShort,
+            kTooShort,
+            kTooShort,
+            kTooShort};
+        // A lead in the last three bytes whose character does not end in the block.
+        static constexpr std::uint8_t kLastMax[32] = {
+            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xEF, 0xDF, 0xBF};
+        const __m256i firstHigh = Table(kFirstHigh), firstLow = Table(kFirstLow),
+                      secondHigh = Table(kSecondHigh);
+        const __m256i lastMax = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLastMax));
+        const __m256i nibble = _mm256_set1_epi8(0x0F), amp = _mm256_set1_epi8('&');
+        __m256i prev = _mm256_setzero_si256(), unfinished = _mm256_setzero_si256();
+        std::size_t i = 0;
+        for (; i + 32 <= n; i += 32) {
+            const __m256i input = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+            // A block of ASCII: the fault is a character the block before left unfinished.
+            __m256i fault = unfinished;
+            if (_mm256_movemask_epi8(input) != 0) {
+                const __m256i prev1 = Before<1>(input, prev);
+                const __m256i classes = _mm256_and_si256(
+                    _mm256_and_si256(
+                        _mm256_shuffle_epi8(firstHigh, _mm256_and_si256(_mm256_srli_epi16(prev1, 4), nibble)),
+                        _mm256_shuffle_epi8(firstLow, _mm256_and_si256(prev1, nibble))),
+                    _mm256_shuffle_epi8(secondHigh, _mm256_and_si256(_mm256_srli_epi16(input, 4), nibble)));
+                // A third byte after a lead of three or four, a fourth after one of four.
+                const __m256i wanted = _mm256_and_si256(
+                    _mm256_or_si256(_mm256_subs_epu8(Before<2>(input, prev), _mm256_set1_epi8(0xE0 - 0x80)),
+                                    _mm256_subs_epu8(Before<3>(input, prev), _mm256_set1_epi8(0xF0 - 0x80))),
+                    _mm256_set1_epi8(static_cast<char>(0x80)));
+                fault = _mm256_xor_si256(wanted, classes);
+                unfinished = _mm256_subs_epu8(input, lastMax);
+            }
+            if (!_mm256_testz_si256(fault, fault))
+                break;
+            if constexpr (Ampersands) {
+                if (ampersand == std::string_view::npos) {
+                    if (const auto hits =
+                            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(input, amp))))
+                        ampersand = i + static_cast<std::size_t>(__builtin_ctz(hits));
+                }
+            }
+            prev = input;
+        }
+        // The bytes before the block before i are characters checked whole, at most the last
+        // three before i a character not finished: from the start of the character at i - 32.
+        if (i < 32)
+            return 0;
+        std::size_t from = i - 32;
+        while (from > 0 && (d[from] & 0xC0) == 0x80)
+            --from;
+        return from;
+    }
+};
+
+const bool kWideUtf8Supported = __builtin_cpu_supports("avx2");
+std::atomic<bool> wideUtf8{kWideUtf8Supported};
+#endif
+
 template <bool Ampersands> std::size_t FirstInvalidUtf8Noting(std::string_view text, std::size_t& ampersand) {
     const auto* d = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     std::size_t i = 0;
+#if defined(PLATFORM_WIDE_UTF8)
+    if (wideUtf8.load(std::memory_order_relaxed))
+        i = CWideUtf8::CheckedPrefix<Ampersands>(d, n, ampersand);
+#endif
     for (;;) {
         // In Chinese text a character outside ASCII mostly follows another: the run of ASCII is
         // looked for only where one starts, so that its branches are predicted for runs alone.
@@ -320,6 +468,16 @@ std::size_t FirstInvalidUtf8(std::string_view text) {
 std::size_t FirstInvalidUtf8(std::string_view text, std::size_t& ampersand) {
     ampersand = std::string_view::npos;
     return FirstInvalidUtf8Noting<true>(text, ampersand);
+}
+
+bool UseWideUtf8Check(bool on) {
+#if defined(PLATFORM_WIDE_UTF8)
+    wideUtf8.store(on && kWideUtf8Supported, std::memory_order_relaxed);
+    return on && kWideUtf8Supported;
+#else
+    (void)on;
+    return false;
+#endif
 }
 
 void AppendCodePoint(std::string& out, std::uint32_t code) {

@@ -45,6 +45,9 @@ std::size_t FirstInvalidUtf8(std::string_view text);
 // FirstInvalidUtf8, the offset of the first '&' before the byte returned (npos when there is none)
 // noted in ampersand in the same pass.
 std::size_t FirstInvalidUtf8(std::string_view text, std::size_t& ampersand);
+// Whether the UTF-8 check compares 32 bytes at a time where the processor can (the default), or
+// 16; the two are told apart only by their speed. Returns whether 32 are compared now.
+bool UseWideUtf8Check(bool on);
 // Whether the code is a character XML documents may hold (the Char production: tab, line feed,
 // carriage return, and U+0020 to U+10FFFF without the surrogates, U+FFFE and U+FFFF).
 bool IsXmlChar(std::uint32_t code);

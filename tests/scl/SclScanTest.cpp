@@ -311,35 +311,43 @@ TEST(SclScanTest, TagEndFindsWhatAByteByByteReadingFinds) {
 
 // The UTF-8 check passes runs of ASCII many bytes at a time: it finds the first invalid byte the
 // bytes read one at a time give, whatever the character, wherever it stands against the blocks.
-TEST(SclScanTest, Utf8CheckFindsWhatTheBytesReadOneAtATimeFind) {
-    const auto oneAtATime = [](std::string_view text) {
-        for (std::size_t i = 0; i < text.size();) {
-            const auto c = static_cast<unsigned char>(text[i]);
-            std::size_t length = 1;
-            unsigned char low = 0x80, high = 0xBF;
-            if (c < 0x80) {
-                ++i;
-                continue;
-            }
-            if (c >= 0xC2 && c <= 0xDF)
-                length = 2;
-            else if (c >= 0xE0 && c <= 0xEF)
-                length = 3, low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
-            else if (c >= 0xF0 && c <= 0xF4)
-                length = 4, low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
-            else
-                return i;
-            if (i + length > text.size())
-                return i;
-            for (std::size_t k = 1; k < length; ++k) {
-                const auto b = static_cast<unsigned char>(text[i + k]);
-                if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF))
-                    return i;
-            }
-            i += length;
+namespace {
+
+// The first byte of text that is not part of a well-formed UTF-8 character, the bytes read one at a
+// time.
+std::size_t FirstInvalidByteByByte(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = 1;
+        unsigned char low = 0x80, high = 0xBF;
+        if (c < 0x80) {
+            ++i;
+            continue;
         }
-        return std::string_view::npos;
-    };
+        if (c >= 0xC2 && c <= 0xDF)
+            length = 2;
+        else if (c >= 0xE0 && c <= 0xEF)
+            length = 3, low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
+        else if (c >= 0xF0 && c <= 0xF4)
+            length = 4, low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
+        else
+            return i;
+        if (i + length > text.size())
+            return i;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto b = static_cast<unsigned char>(text[i + k]);
+            if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF))
+                return i;
+        }
+        i += length;
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
+TEST(SclScanTest, Utf8CheckFindsWhatTheBytesReadOneAtATimeFind) {
+    const auto oneAtATime = FirstInvalidByteByByte;
     static const char* const kPieces[] = {"\xC3\xA9",     "\xE4\xB8\xAD", "\xF0\x9F\x98\x80",
                                           "\x80",         "\xE4\xB8",     "\xC0\xAF",
                                           "\xED\xA0\x80", "\xFF",         "\x7F"};
@@ -415,5 +423,59 @@ TEST(SclScanTest, Utf8CheckInRunsFindsTheFirstInvalidByte) {
         const std::size_t runs = std::uniform_int_distribution<std::size_t>(1, 9)(random);
         EXPECT_EQ(FirstInvalidUtf8InRuns(text, runs), platform::FirstInvalidUtf8(text))
             << testing::PrintToString(text) << " in " << runs << " runs";
+    }
+}
+
+// Texts of many characters of one to four bytes, with now and then a fault of every kind, are
+// checked 32 bytes at a time (where the processor can) and 16 bytes at a time alike, as the bytes
+// read one at a time: whatever the characters around a block's edges, with the first '&'.
+TEST(SclScanTest, Utf8CheckOfLongTextsFindsWhatTheBytesReadOneAtATimeFind) {
+    static const char* const kValid[] = {"a",
+                                         "<x v=\"1\">",
+                                         "&",
+                                         "\xE4\xB8\xAD",
+                                         "\xC3\xA9",
+                                         "\xF0\x9F\x98\x80",
+                                         "\xEF\xBF\xBF",
+                                         "\xF4\x8F\xBF\xBF",
+                                         "\xED\x9F\xBF",
+                                         "\xE0\xA0\x80",
+                                         "\xC2\x80",
+                                         "\xF0\x90\x80\x80"};
+    static const char* const kInvalid[] = {"\x80",
+                                           "\xBF",
+                                           "\xE4\xB8",
+                                           "\xC0\xAF",
+                                           "\xC1\xBF",
+                                           "\xED\xA0\x80",
+                                           "\xE0\x9F\xBF",
+                                           "\xF0\x8F\xBF\xBF",
+                                           "\xF4\x90\x80\x80",
+                                           "\xF5\x80\x80\x80",
+                                           "\xFF",
+                                           "\xF0\x9F\x98",
+                                           "\xC3",
+                                           "\xE4\xB8\xAD\xAD"};
+    std::mt19937 random(17);
+    for (int round = 0; round < 6000; ++round) {
+        std::string text;
+        const int count = std::uniform_int_distribution<int>(0, 120)(random);
+        for (int k = 0; k < count; ++k) {
+            if (std::uniform_int_distribution<int>(0, 150)(random) == 0)
+                text +=
+                    kInvalid[std::uniform_int_distribution<std::size_t>(0, std::size(kInvalid) - 1)(random)];
+            else
+                text += kValid[std::uniform_int_distribution<std::size_t>(0, std::size(kValid) - 1)(random)];
+        }
+        const std::size_t want = FirstInvalidByteByByte(text);
+        const std::size_t wantAmpersand = text.substr(0, std::min(want, text.size())).find('&');
+        for (const bool wide : {true, false}) {
+            platform::UseWideUtf8Check(wide);
+            std::size_t ampersand = 0;
+            const std::size_t got = platform::FirstInvalidUtf8(text, ampersand);
+            platform::UseWideUtf8Check(true);
+            ASSERT_EQ(got, want) << testing::PrintToString(text) << (wide ? " (32 bytes at a time)" : "");
+            ASSERT_EQ(ampersand, wantAmpersand) << testing::PrintToString(text);
+        }
     }
 }
