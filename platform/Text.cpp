@@ -410,7 +410,8 @@ struct CWideUtf8 {
     }
 };
 
-const bool kWideUtf8Supported = __builtin_cpu_supports("avx2");
+// (The processor's features are read here, before the library's constructors may have run.)
+const bool kWideUtf8Supported = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 std::atomic<bool> wideUtf8{kWideUtf8Supported};
 #endif
 

@@ -619,8 +619,10 @@ PassDeepWideBlocks(const char* d, std::size_t n, CutRun& run, std::size_t pos, s
     return PassDeepBlocks<CWideBlockBits>(d, n, run, pos, careful);
 }
 
+// (The processor's features are read here, before the library's constructors may have run.)
 const bool kWideBlocksSupported =
-    __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("popcnt");
+    (__builtin_cpu_init(),
+     __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("popcnt"));
 std::atomic<bool> wideBlocks{kWideBlocksSupported};
 #endif
 
