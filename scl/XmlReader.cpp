@@ -76,11 +76,12 @@ constexpr StopTable kStops;
 // byte value: a name's ASCII bytes are told by one look-up, and only the bytes from 0x80 on are
 // decoded and judged by the full rules.
 struct NameTable {
-    bool start[256] = {}, part[256] = {};
+    bool start[256] = {}, part[256] = {}, blank[256] = {};
     constexpr NameTable() {
         for (int c = 0; c < 128; ++c) {
             start[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
             part[c] = start[c] || (c >= '0' && c <= '9') || c == '-' || c == '.';
+            blank[c] = c == ' ' || c == '\t' || c == '\r' || c == '\n';
         }
     }
 };
@@ -168,7 +169,11 @@ public:
     using Event = CXmlReader::Event;
 
     CScanner(std::string_view bytes, bool gbk)
-        : d_(bytes.data()), n_(bytes.size()), gbk_(gbk), stops_(gbk ? kStops.textGbk : kStops.text) {}
+        : d_(bytes.data()), n_(bytes.size()), gbk_(gbk), stops_(gbk ? kStops.textGbk : kStops.text),
+          plain_(gbk ? kPlainBytes.gbk : kPlainBytes.utf8) {
+        const void* last = n_ > 0 ? memrchr(d_, '<', n_) : nullptr;
+        guard_ = last ? static_cast<std::size_t>(static_cast<const char*>(last) - d_) : 0;
+    }
 
     // Reads one element as a child of the root of a document of context.
     void BeginElement(const XmlContext& context) {
@@ -845,34 +850,35 @@ private:
         bool common = true;
     };
 
-    // An attribute of the common shape at p_ taken whole: an ASCII name without a colon, "="
-    // (blanks around it allowed) and a value handed out as written (kPlainBytes); its name noted
-    // in classes. false, p_ unmoved, for any other: the full reading judges it. The bytes are read
-    // one at a time by table: a name or value is short, and a loop predicted to go on lets the
-    // processor read ahead, where an end computed from the bytes would hold the next read up.
-    bool PlainAttribute(AttributeClasses& classes) {
+    // An attribute of the common shape at p_ (a name's first byte) taken whole: an ASCII name
+    // without a colon, "=" (blanks around it allowed) and a value handed out as written
+    // (kPlainBytes); its name noted in classes. false, p_ unmoved, for any other: the full reading
+    // judges it. The bytes are read one at a time by table: a name or value is short, and a loop
+    // predicted to go on lets the processor read ahead, where an end computed from the bytes would
+    // hold the next read up. Guarded: see StartTag.
+    // (Flattened: the append is inlined, the common case a few stores.)
+    template <bool Guarded>
+    [[gnu::flatten]] bool PlainAttribute(AttributeClasses& classes) {
         const char* d = d_;
         const std::size_t n = n_, at = p_;
-        std::size_t q = at;
-        if (q >= n || !kNames.start[static_cast<unsigned char>(d[q])])
-            return false;
-        for (++q; q < n && kNames.part[static_cast<unsigned char>(d[q])];)
+        std::size_t q = at + 1;
+        while ((Guarded || q < n) && kNames.part[static_cast<unsigned char>(d[q])])
             ++q;
         const std::size_t nameEnd = q;
-        while (q < n && IsSpace(d[q]))
+        while ((Guarded || q < n) && kNames.blank[static_cast<unsigned char>(d[q])])
             ++q;
-        if (q >= n || d[q] != '=')
+        if ((!Guarded && q >= n) || d[q] != '=')
             return false;
-        for (++q; q < n && IsSpace(d[q]);)
+        for (++q; (Guarded || q < n) && kNames.blank[static_cast<unsigned char>(d[q])];)
             ++q;
-        if (q >= n || (d[q] != '"' && d[q] != '\''))
+        if ((!Guarded && q >= n) || (d[q] != '"' && d[q] != '\''))
             return false;
         const char quote = d[q];
         std::size_t end = q + 1;
-        const bool* plain = gbk_ ? kPlainBytes.gbk : kPlainBytes.utf8;
-        while (end < n && plain[static_cast<unsigned char>(d[end])])
+        const bool* plain = plain_;
+        while ((Guarded || end < n) && plain[static_cast<unsigned char>(d[end])])
             ++end;
-        if (end >= n || d[end] != quote)
+        if ((!Guarded && end >= n) || d[end] != quote)
             return false;
         const std::string_view name(d + at, nameEnd - at);
         attributes_.push_back({name, std::string_view(d + q + 1, end - q - 1), at, npos, true});
@@ -885,16 +891,20 @@ private:
         return true;
     }
 
+    // Guarded: a '<' stands after p_ (guard_ is the last one in the bytes). No byte a loop of the
+    // tag passes is a '<' (no name, blank or value holds one), so none passes guard_: the loops
+    // read up to the byte that ends them without looking for the end of the bytes.
+    template <bool Guarded>
     bool StartTag(std::string_view& name, bool& empty) {
         const std::size_t at = p_;
         ++p_;
         // Most names are ASCII without a colon: read here by table, as Name reads them; any other
         // is read again whole.
         std::size_t q = p_;
-        if (q < n_ && kNames.start[static_cast<unsigned char>(d_[q])]) {
-            for (++q; q < n_ && kNames.part[static_cast<unsigned char>(d_[q])];)
+        if ((Guarded || q < n_) && kNames.start[static_cast<unsigned char>(d_[q])]) {
+            for (++q; (Guarded || q < n_) && kNames.part[static_cast<unsigned char>(d_[q])];)
                 ++q;
-            if (q < n_ && (d_[q] == ':' || static_cast<unsigned char>(d_[q]) >= 0x80))
+            if ((Guarded || q < n_) && (d_[q] == ':' || static_cast<unsigned char>(d_[q]) >= 0x80))
                 q = p_;
         } else {
             q = p_;
@@ -911,16 +921,24 @@ private:
         attributes_.clear();
         AttributeClasses classes;
         for (;;) {
-            const bool space = SkipSpace();
-            if (p_ >= n_)
+            std::size_t blanks = p_;
+            while ((Guarded || blanks < n_) && kNames.blank[static_cast<unsigned char>(d_[blanks])])
+                ++blanks;
+            const bool space = blanks > p_;
+            p_ = blanks;
+            if (!Guarded && p_ >= n_)
                 return Fail(at, "开始标记没有结束"), false;
-            if (d_[p_] == '>') {
+            const auto b = static_cast<unsigned char>(d_[p_]);
+            // Mostly a blank and the next attribute's name.
+            if (space && kNames.start[b] && PlainAttribute<Guarded>(classes))
+                continue;
+            if (b == '>') {
                 ++p_;
                 empty = false;
                 break;
             }
-            if (d_[p_] == '/') {
-                if (p_ + 1 >= n_ || d_[p_ + 1] != '>')
+            if (b == '/') {
+                if ((!Guarded && p_ + 1 >= n_) || d_[p_ + 1] != '>')
                     return Fail(p_, "开始标记的写法不正确"), false;
                 p_ += 2;
                 empty = true;
@@ -928,8 +946,6 @@ private:
             }
             if (!space)
                 return Fail(p_, "属性之间应有空白"), false;
-            if (PlainAttribute(classes))
-                continue;
             classes.common = false;
             const std::size_t attrAt = p_;
             std::string_view attr, value;
@@ -1168,7 +1184,7 @@ private:
                 const std::size_t before = bindings_.size();
                 std::string_view name;
                 bool empty = false;
-                if (!StartTag(name, empty))
+                if (!(p_ < guard_ ? StartTag<true>(name, empty) : StartTag<false>(name, empty)))
                     return Failed();
                 if (open_.empty() && root_) {
                     // What the root's children inherit.
@@ -1263,6 +1279,8 @@ private:
     std::size_t n_;
     bool gbk_;
     const std::uint8_t* stops_;
+    const bool* plain_; // kPlainBytes of the encoding
+    std::size_t guard_; // the last '<' in the bytes (0 without one)
     std::size_t p_ = 0;
     std::size_t colon_ = npos, colons_ = 0; // of the last name read
     bool standalone_ = false;
