@@ -841,9 +841,27 @@ private:
                63u;
     }
 
+    // One of 64 classes of a name of length bytes at s, equal names of one class, from its first
+    // four bytes (fewer in a shorter name), its last byte and its length, mixed by a multiply: the
+    // names of one tag ("ldInst", "lnInst", "doName", "daName") mostly fall apart. The four bytes
+    // from s are readable (the name of an attribute taken whole is followed by "=" and two quotes).
+    static unsigned ShortNameSignature(const char* s, std::size_t length) {
+        std::uint32_t head = 0;
+        std::memcpy(&head, s, 4);
+        if (length < 4) {
+            if constexpr (std::endian::native == std::endian::little)
+                head &= 0xFFFFFFFFu >> (8 * (4 - length));
+            else
+                head &= 0xFFFFFFFFu << (8 * (4 - length));
+        }
+        const std::uint64_t key = head | static_cast<std::uint64_t>(static_cast<unsigned char>(s[length - 1])) << 32 |
+                                  static_cast<std::uint64_t>(length) << 40;
+        return static_cast<unsigned>((key * 0x9E3779B97F4A7C15u) >> 58);
+    }
+
     // What a tag's attributes read so far tell of the checks after them. common: each is of the
     // common shape (PlainAttribute) and none a namespace declaration, so none is in a namespace;
-    // seen: a bit for each name's class (NameSignature); alike: the bits of classes met twice,
+    // seen: a bit for each name's class (ShortNameSignature); alike: the bits of classes met twice,
     // whose names are only then compared.
     struct AttributeClasses {
         std::uint64_t seen = 0, alike = 0;
@@ -883,7 +901,7 @@ private:
         const std::string_view name(d + at, nameEnd - at);
         attributes_.push_back({name, std::string_view(d + q + 1, end - q - 1), at, npos, true});
         p_ = end + 1;
-        const std::uint64_t bit = std::uint64_t{1} << NameSignature(name);
+        const std::uint64_t bit = std::uint64_t{1} << ShortNameSignature(d + at, nameEnd - at);
         classes.alike |= classes.seen & bit;
         classes.seen |= bit;
         if (d[at] == 'x' && name.starts_with("xmlns"))
@@ -1245,7 +1263,7 @@ private:
             }
             std::size_t run = p_;
             for (;;) {
-                run = ShortRunEnd<false>(d_, n_, run, stops_);
+                run = RunEnd<false>(d_, n_, run, stops_);
                 if (run >= n_ || d_[run] == '<' || d_[run] == '&')
                     break;
                 const auto b = static_cast<unsigned char>(d_[run]);
