@@ -841,6 +841,25 @@ private:
                63u;
     }
 
+    // The first byte at or after q that table does not have: guarded, one is known to stand before
+    // the end of the bytes, and they are looked up two at a time (the second only read when the
+    // first is in the table, so before that byte); otherwise up to n, where n is returned.
+    template <bool Guarded>
+    static std::size_t Pass(const char* d, std::size_t q, std::size_t n, const bool* table) {
+        if constexpr (Guarded) {
+            for (;; q += 2) {
+                if (!table[static_cast<unsigned char>(d[q])])
+                    return q;
+                if (!table[static_cast<unsigned char>(d[q + 1])])
+                    return q + 1;
+            }
+        } else {
+            while (q < n && table[static_cast<unsigned char>(d[q])])
+                ++q;
+            return q;
+        }
+    }
+
     // One of 64 classes of a name of length bytes at s, equal names of one class, from its first
     // four bytes (fewer in a shorter name), its last byte and its length, mixed by a multiply: the
     // names of one tag ("ldInst", "lnInst", "doName", "daName") mostly fall apart. The four bytes
@@ -860,7 +879,7 @@ private:
     }
 
     // What a tag's attributes read so far tell of the checks after them. common: each is of the
-    // common shape (PlainAttribute) and none a namespace declaration, so none is in a namespace;
+    // common shape (PlainAttributes) and none a namespace declaration, so none is in a namespace;
     // seen: a bit for each name's class (ShortNameSignature); alike: the bits of classes met twice,
     // whose names are only then compared.
     struct AttributeClasses {
@@ -868,45 +887,49 @@ private:
         bool common = true;
     };
 
-    // An attribute of the common shape at p_ (a name's first byte) taken whole: an ASCII name
-    // without a colon, "=" (blanks around it allowed) and a value handed out as written
-    // (kPlainBytes); its name noted in classes. false, p_ unmoved, for any other: the full reading
-    // judges it. The bytes are read one at a time by table: a name or value is short, and a loop
-    // predicted to go on lets the processor read ahead, where an end computed from the bytes would
-    // hold the next read up. Guarded: see StartTag.
-    // (Flattened: the append is inlined, the common case a few stores.)
+    // The attributes of the common shape from p_ on taken whole, one after another: each a blank
+    // or more, an ASCII name without a colon, "=" (blanks around it allowed) and a value handed
+    // out as written (kPlainBytes); their names noted in classes. p_ is left after the last one
+    // taken, at the blanks before any other, which the full reading judges. The bytes are read by
+    // table: names and values are short. Its own function, so that what it holds stays in
+    // registers. Guarded: see StartTag.
     template <bool Guarded>
-    [[gnu::flatten]] bool PlainAttribute(AttributeClasses& classes) {
+    [[gnu::noinline, gnu::flatten]] void PlainAttributes(AttributeClasses& classes) {
         const char* d = d_;
-        const std::size_t n = n_, at = p_;
-        std::size_t q = at + 1;
-        while ((Guarded || q < n) && kNames.part[static_cast<unsigned char>(d[q])])
-            ++q;
-        const std::size_t nameEnd = q;
-        while ((Guarded || q < n) && kNames.blank[static_cast<unsigned char>(d[q])])
-            ++q;
-        if ((!Guarded && q >= n) || d[q] != '=')
-            return false;
-        for (++q; (Guarded || q < n) && kNames.blank[static_cast<unsigned char>(d[q])];)
-            ++q;
-        if ((!Guarded && q >= n) || (d[q] != '"' && d[q] != '\''))
-            return false;
-        const char quote = d[q];
-        std::size_t end = q + 1;
+        const std::size_t n = n_;
         const bool* plain = plain_;
-        while ((Guarded || end < n) && plain[static_cast<unsigned char>(d[end])])
-            ++end;
-        if ((!Guarded && end >= n) || d[end] != quote)
-            return false;
-        const std::string_view name(d + at, nameEnd - at);
-        attributes_.push_back({name, std::string_view(d + q + 1, end - q - 1), at, npos, true});
-        p_ = end + 1;
-        const std::uint64_t bit = std::uint64_t{1} << ShortNameSignature(d + at, nameEnd - at);
-        classes.alike |= classes.seen & bit;
-        classes.seen |= bit;
-        if (d[at] == 'x' && name.starts_with("xmlns"))
-            classes.common = false;
-        return true;
+        std::size_t p = p_;
+        std::uint64_t seen = classes.seen, alike = classes.alike;
+        for (;;) {
+            const std::size_t at = Pass<Guarded>(d, p, n, kNames.blank);
+            if (at == p || (!Guarded && at >= n) || !kNames.start[static_cast<unsigned char>(d[at])])
+                break;
+            std::size_t q = Pass<Guarded>(d, at + 1, n, kNames.part);
+            const std::size_t nameEnd = q;
+            q = Pass<Guarded>(d, q, n, kNames.blank);
+            if ((!Guarded && q >= n) || d[q] != '=')
+                break;
+            q = Pass<Guarded>(d, q + 1, n, kNames.blank);
+            if ((!Guarded && q >= n) || (d[q] != '"' && d[q] != '\''))
+                break;
+            const std::size_t end = Pass<Guarded>(d, q + 1, n, plain);
+            if ((!Guarded && end >= n) || d[end] != d[q])
+                break;
+            // Grown as push_back grows it (the held bytes counted are the same), out of the way.
+            if (attributes_.size() == attributes_.capacity()) [[unlikely]]
+                attributes_.reserve(attributes_.empty() ? 1 : 2 * attributes_.size());
+            const std::string_view name(d + at, nameEnd - at);
+            attributes_.push_back({name, std::string_view(d + q + 1, end - q - 1), at, npos, true});
+            p = end + 1;
+            const std::uint64_t bit = std::uint64_t{1} << ShortNameSignature(d + at, nameEnd - at);
+            alike |= seen & bit;
+            seen |= bit;
+            if (d[at] == 'x' && name.starts_with("xmlns"))
+                classes.common = false;
+        }
+        p_ = p;
+        classes.seen = seen;
+        classes.alike = alike;
     }
 
     // Guarded: a '<' stands after p_ (guard_ is the last one in the bytes). No byte a loop of the
@@ -939,6 +962,7 @@ private:
         attributes_.clear();
         AttributeClasses classes;
         for (;;) {
+            PlainAttributes<Guarded>(classes);
             std::size_t blanks = p_;
             while ((Guarded || blanks < n_) && kNames.blank[static_cast<unsigned char>(d_[blanks])])
                 ++blanks;
@@ -947,9 +971,6 @@ private:
             if (!Guarded && p_ >= n_)
                 return Fail(at, "开始标记没有结束"), false;
             const auto b = static_cast<unsigned char>(d_[p_]);
-            // Mostly a blank and the next attribute's name.
-            if (space && kNames.start[b] && PlainAttribute<Guarded>(classes))
-                continue;
             if (b == '>') {
                 ++p_;
                 empty = false;
