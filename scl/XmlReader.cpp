@@ -873,8 +873,9 @@ private:
             else
                 head &= 0xFFFFFFFFu << (8 * (4 - length));
         }
-        const std::uint64_t key = head | static_cast<std::uint64_t>(static_cast<unsigned char>(s[length - 1])) << 32 |
-                                  static_cast<std::uint64_t>(length) << 40;
+        const std::uint64_t key =
+            head | static_cast<std::uint64_t>(static_cast<unsigned char>(s[length - 1])) << 32 |
+            static_cast<std::uint64_t>(length) << 40;
         return static_cast<unsigned>((key * 0x9E3779B97F4A7C15u) >> 58);
     }
 
@@ -893,8 +894,7 @@ private:
     // taken, at the blanks before any other, which the full reading judges. The bytes are read by
     // table: names and values are short. Its own function, so that what it holds stays in
     // registers. Guarded: see StartTag.
-    template <bool Guarded>
-    [[gnu::noinline, gnu::flatten]] void PlainAttributes(AttributeClasses& classes) {
+    template <bool Guarded> [[gnu::noinline, gnu::flatten]] void PlainAttributes(AttributeClasses& classes) {
         const char* d = d_;
         const std::size_t n = n_;
         const bool* plain = plain_;
@@ -935,8 +935,7 @@ private:
     // Guarded: a '<' stands after p_ (guard_ is the last one in the bytes). No byte a loop of the
     // tag passes is a '<' (no name, blank or value holds one), so none passes guard_: the loops
     // read up to the byte that ends them without looking for the end of the bytes.
-    template <bool Guarded>
-    bool StartTag(std::string_view& name, bool& empty) {
+    template <bool Guarded> bool StartTag(std::string_view& name, bool& empty) {
         const std::size_t at = p_;
         ++p_;
         // Most names are ASCII without a colon: read here by table, as Name reads them; any other

@@ -301,6 +301,120 @@ TEST(XmlReader, AttributesOfOneTagAreJudgedTogether) {
     EXPECT_EQ(bad.Fault().what, "命名空间http://www.w3.org/2000/xmlns/不能作为默认命名空间");
 }
 
+// A start tag is read alike wherever it stands: followed by more markup, or the last markup in the
+// bytes (a document cut short after it, an element read alone): the same attributes, or the same
+// fault at the same place, whatever byte is put anywhere in the tag or wherever it is cut.
+TEST(XmlReader, StartTagsAreReadAlikeWhateverFollowsThem) {
+    const std::vector<std::string> tags = {
+        "<e/>",
+        "<e a=\"1\"/>",
+        "<FCDA ldInst=\"CTRL\" prefix=\"\" lnClass=\"GGIO\" lnInst=\"10\" doName=\"Ind\" daName=\"stVal\" "
+        "fc=\"ST\"/>",
+        "<e  a = '1'\tb\n=\r\"x y\" >",
+        "<DOI name=\"Ind12\" desc=\"\xE4\xB8\xAD\xE6\x96\x87\">",
+        "<e xmlns:p=\"urn:p\" p:a=\"1\" b='&amp;'/>",
+        "<e aNameLongerThanSixteenBytes=\"a value longer than sixteen bytes\"/>"};
+    const std::vector<std::string> changes = {"",  " ", "=", "\"", "'",    "<",        ">",           "/",
+                                              "&", ":", "a", "-",  "\x01", "\xC3\xA9", "\xEF\xBF\xBE"};
+    std::size_t compared = 0, faults = 0;
+    for (const bool gbk : {false, true})
+        for (const std::string& tag : tags)
+            for (std::size_t k = 1; k <= tag.size(); ++k)
+                for (const std::string& change : changes)
+                    for (const bool cut : {false, true}) {
+                        if (cut && !change.empty())
+                            continue;
+                        const std::string written =
+                            cut ? tag.substr(0, k) : tag.substr(0, k) + change + tag.substr(k);
+                        // Cut short: the bytes given end there, and what stands past them (here a
+                        // value's end, or a tag's) is never read.
+                        const std::string followed = "<r>" + written + "</r>", last = "<r>" + written;
+                        const std::string pastValue = last + "\" b=\"2\"/></r>",
+                                          pastTag = last + "'\t/>x</r>";
+                        CXmlReader a(followed, gbk),
+                            b(std::string_view(pastValue).substr(0, last.size()), gbk),
+                            b2(std::string_view(pastTag).substr(0, last.size()), gbk),
+                            alone(written, gbk, scl::XmlContext{});
+                        ASSERT_EQ(a.Next(), Event::Start);
+                        ASSERT_EQ(b.Next(), Event::Start);
+                        const Event ea = a.Next(), eb = b.Next(), ec = alone.Next();
+                        ASSERT_EQ(b2.Next(), Event::Start);
+                        ASSERT_EQ(b2.Next(), eb) << written;
+                        EXPECT_EQ(b2.Fault().at, b.Fault().at) << written;
+                        EXPECT_EQ(b2.Position(), b.Position()) << written;
+                        ASSERT_EQ(b2.Attributes().size(), b.Attributes().size()) << written;
+                        // (A fault past the tag is one of what follows it.)
+                        if (ea == Event::Fault && a.Fault().at >= 3 + written.size())
+                            continue;
+                        ++compared;
+                        ASSERT_EQ(eb, ea) << written;
+                        // (Alone, an end tag has no element to end.)
+                        const bool endTag = written.size() > 1 && written[1] == '/';
+                        if (!endTag) {
+                            ASSERT_EQ(ec, ea) << written;
+                        }
+                        if (ea == Event::Fault) {
+                            ++faults;
+                            EXPECT_EQ(b.Fault().at, a.Fault().at) << written;
+                            EXPECT_EQ(b.Fault().what, a.Fault().what) << written;
+                            if (endTag)
+                                continue;
+                            EXPECT_EQ(alone.Fault().at + 3, a.Fault().at) << written;
+                            EXPECT_EQ(alone.Fault().what, a.Fault().what) << written;
+                            continue;
+                        }
+                        ASSERT_EQ(ea, Event::Start) << written;
+                        EXPECT_EQ(b.Name(), a.Name());
+                        EXPECT_EQ(b.IsEmpty(), a.IsEmpty());
+                        EXPECT_EQ(alone.Name(), a.Name());
+                        ASSERT_EQ(b.Attributes().size(), a.Attributes().size()) << written;
+                        ASSERT_EQ(alone.Attributes().size(), a.Attributes().size()) << written;
+                        for (std::size_t i = 0; i < a.Attributes().size(); ++i) {
+                            const scl::XmlAttribute &x = a.Attributes()[i], &y = b.Attributes()[i],
+                                                    &z = alone.Attributes()[i];
+                            EXPECT_EQ(y.name, x.name) << written;
+                            EXPECT_EQ(y.value, x.value) << written;
+                            EXPECT_EQ(y.at, x.at) << written;
+                            EXPECT_EQ(y.colon, x.colon) << written;
+                            EXPECT_EQ(y.plain, x.plain) << written;
+                            EXPECT_EQ(z.name, x.name) << written;
+                            EXPECT_EQ(z.value, x.value) << written;
+                            EXPECT_EQ(z.at + 3, x.at) << written;
+                            EXPECT_EQ(z.plain, x.plain) << written;
+                        }
+                        EXPECT_EQ(b.Counts().peakAttributes, a.Counts().peakAttributes);
+                        EXPECT_EQ(b.Counts().heldBytes, a.Counts().heldBytes);
+                    }
+    EXPECT_GT(compared, 3000u);
+    EXPECT_GT(faults, 1000u);
+}
+
+// A name given twice is refused at its second place whatever is written after it (blanks around
+// "=", either quote), whatever its length; names that differ only in their last byte or in their
+// length pass.
+TEST(XmlReader, RepeatedAttributeNamesAreFoundWhateverFollowsThem) {
+    const std::vector<std::string> afters = {"=\"1\"", " = \"1\"", "='1'",
+                                             "=\t'2'", "\n=\"\"",  "= \"&amp;\""};
+    for (const std::string name :
+         {"a", "ab", "abc", "abcd", "abcde", "doName", "lnInst", "aNameOfSeventeen1"})
+        for (const std::string& first : afters)
+            for (const std::string& second : afters)
+                for (const std::string& other : {name, name.substr(0, name.size() - 1) + "Z", name + "a"}) {
+                    const std::string head = "<r><e x=\"0\" " + name + first + " y=\"0\" ";
+                    const std::string doc = head + other + second + "/></r>";
+                    CXmlReader reader(doc, false);
+                    ASSERT_EQ(reader.Next(), Event::Start);
+                    const Event e = reader.Next();
+                    if (other != name) {
+                        EXPECT_EQ(e, Event::Start) << doc << reader.Fault().what;
+                        continue;
+                    }
+                    ASSERT_EQ(e, Event::Fault) << doc;
+                    EXPECT_EQ(reader.Fault().at, head.size()) << doc;
+                    EXPECT_EQ(reader.Fault().what, "属性(" + name + ")重复") << doc;
+                }
+}
+
 TEST(XmlReader, AttributeValuesAreTheTreeReadersOnes) {
     const testsupport::TempDir dir;
     const std::filesystem::path file = dir / "a.scd";
