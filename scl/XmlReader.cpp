@@ -1159,7 +1159,9 @@ private:
                     } else if (!QName(name)) {
                         return Failed();
                     }
-                    SkipSpace();
+                    // Mostly the ">" at once (same: a byte stands there).
+                    if (!same || d_[p_] != '>')
+                        SkipSpace();
                     if (p_ >= n_ || d_[p_] != '>')
                         return Failed(at, "结束标记的写法不正确");
                     ++p_;
@@ -1273,8 +1275,22 @@ private:
 
     // Text up to the next markup: references, characters, and no "]]>".
     bool CharacterData() {
-        // Mostly a line end and an indent before the next tag: ShortRunEnd reads a run's first
-        // sixteen bytes one at a time and the rest sixteen at once; the bytes it stops at are judged here.
+#if defined(__SSE2__)
+        // Mostly a line end and an indent of up to sixteen spaces or tabs before the next tag: taken
+        // in one look at the sixteen bytes after the line end.
+        if (n_ - p_ > 17 && d_[p_] == '\n') {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d_ + p_ + 1));
+            const auto blanks = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')))));
+            const std::size_t q = p_ + 1 + static_cast<std::size_t>(std::countr_zero(~blanks));
+            if (d_[q] == '<') {
+                p_ = q;
+                return true;
+            }
+        }
+#endif
+        // Otherwise RunEnd passes the bytes of a run sixteen at a time where it can; the bytes it
+        // stops at are judged here.
         while (p_ < n_ && d_[p_] != '<') {
             if (d_[p_] == '&') {
                 if (!Reference())

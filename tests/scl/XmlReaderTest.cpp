@@ -415,6 +415,41 @@ TEST(XmlReader, RepeatedAttributeNamesAreFoundWhateverFollowsThem) {
                 }
 }
 
+// The text between two tags, mostly a line end and an indent, is judged whole whatever its length
+// and whatever stands in it: a character XML does not allow, or "]]>", is refused where it stands,
+// and the text given is the bytes as written.
+TEST(XmlReader, TextBetweenTagsIsJudgedWhateverItsIndent) {
+    for (std::size_t before = 0; before <= 20; ++before)
+        for (std::size_t after = 0; after <= 3; ++after)
+            for (const std::string inner :
+                 {"", "\t", "\r", "a", "&amp;", "\x01", "]]>", "\xEF\xBF\xBE", "\xC3\xA9"})
+                for (const char blank : {' ', '\t'}) {
+                    const std::string text =
+                        "\n" + std::string(before, blank) + inner + std::string(after, ' ');
+                    const std::string doc = "<r><a/>" + text + "<b/>" + std::string(20, ' ') + "</r>";
+                    CXmlReader reader(doc, false);
+                    reader.SetTextReported(true);
+                    ASSERT_EQ(reader.Next(), Event::Start);
+                    ASSERT_EQ(reader.Next(), Event::Start);
+                    const Event e = reader.Next();
+                    const std::size_t at = 7 + 1 + before;
+                    if (inner == "\x01" || inner == "]]>" || inner == "\xEF\xBF\xBE") {
+                        ASSERT_EQ(e, Event::Fault) << doc;
+                        EXPECT_EQ(reader.Fault().at, at) << doc;
+                        EXPECT_EQ(reader.Fault().what, inner == "]]>" ? "文字中不能有]]>"
+                                                       : inner == "\x01" ? "文字含有XML不允许的字符U+0001"
+                                                                         : "文字含有XML不允许的字符U+FFFE")
+                            << doc;
+                        continue;
+                    }
+                    ASSERT_EQ(e, Event::Text) << doc << reader.Fault().what;
+                    EXPECT_EQ(reader.Text(), text);
+                    ASSERT_EQ(reader.Next(), Event::Start);
+                    EXPECT_EQ(reader.Name(), "b");
+                    EXPECT_EQ(reader.Finish(), Event::Done);
+                }
+}
+
 TEST(XmlReader, AttributeValuesAreTheTreeReadersOnes) {
     const testsupport::TempDir dir;
     const std::filesystem::path file = dir / "a.scd";
