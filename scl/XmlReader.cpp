@@ -901,23 +901,29 @@ private:
         std::size_t p = p_;
         std::uint64_t seen = classes.seen, alike = classes.alike;
         for (;;) {
-            const std::size_t at = Pass<Guarded>(d, p, n, kNames.blank);
-            if (at == p || (!Guarded && at >= n) || !kNames.start[static_cast<unsigned char>(d[at])])
-                break;
+            // Mostly one space before the name, and "=" and the quote right after it; otherwise the
+            // blanks are passed.
+            std::size_t at = p + 1;
+            if ((!Guarded && at >= n) || d[p] != ' ' || !kNames.start[static_cast<unsigned char>(d[at])]) {
+                at = Pass<Guarded>(d, p, n, kNames.blank);
+                if (at == p || (!Guarded && at >= n) || !kNames.start[static_cast<unsigned char>(d[at])])
+                    break;
+            }
             std::size_t q = Pass<Guarded>(d, at + 1, n, kNames.part);
             const std::size_t nameEnd = q;
-            q = Pass<Guarded>(d, q, n, kNames.blank);
-            if ((!Guarded && q >= n) || d[q] != '=')
-                break;
-            q = Pass<Guarded>(d, q + 1, n, kNames.blank);
-            if ((!Guarded && q >= n) || (d[q] != '"' && d[q] != '\''))
-                break;
+            if ((Guarded || q + 1 < n) && d[q] == '=' && (d[q + 1] == '"' || d[q + 1] == '\'')) {
+                ++q;
+            } else {
+                q = Pass<Guarded>(d, q, n, kNames.blank);
+                if ((!Guarded && q >= n) || d[q] != '=')
+                    break;
+                q = Pass<Guarded>(d, q + 1, n, kNames.blank);
+                if ((!Guarded && q >= n) || (d[q] != '"' && d[q] != '\''))
+                    break;
+            }
             const std::size_t end = Pass<Guarded>(d, q + 1, n, plain);
             if ((!Guarded && end >= n) || d[end] != d[q])
                 break;
-            // Grown as push_back grows it (the held bytes counted are the same), out of the way.
-            if (attributes_.size() == attributes_.capacity()) [[unlikely]]
-                attributes_.reserve(attributes_.empty() ? 1 : 2 * attributes_.size());
             const std::string_view name(d + at, nameEnd - at);
             attributes_.push_back({name, std::string_view(d + q + 1, end - q - 1), at, npos, true});
             p = end + 1;
