@@ -860,10 +860,10 @@ private:
         }
     }
 
-    // One of 64 classes of a name of length bytes at s, equal names of one class, from its first
-    // four bytes (fewer in a shorter name), its last byte and its length, mixed by a multiply: the
-    // names of one tag ("ldInst", "lnInst", "doName", "daName") mostly fall apart. The four bytes
-    // from s are readable (the name of an attribute taken whole is followed by "=" and two quotes).
+    // One of 64 classes of a name of length bytes at s, equal names of one class: its first four
+    // bytes (fewer in a shorter name) mixed by a multiply. The names of one tag mostly differ in
+    // them ("ldInst", "lnInst", "doName", "daName"). The four bytes from s are readable (the name
+    // of an attribute taken whole is followed by "=" and two quotes).
     static unsigned ShortNameSignature(const char* s, std::size_t length) {
         std::uint32_t head = 0;
         std::memcpy(&head, s, 4);
@@ -873,10 +873,7 @@ private:
             else
                 head &= 0xFFFFFFFFu << (8 * (4 - length));
         }
-        const std::uint64_t key =
-            head | static_cast<std::uint64_t>(static_cast<unsigned char>(s[length - 1])) << 32 |
-            static_cast<std::uint64_t>(length) << 40;
-        return static_cast<unsigned>((key * 0x9E3779B97F4A7C15u) >> 58);
+        return (head * 0x9E3779B1u) >> 26;
     }
 
     // What a tag's attributes read so far tell of the checks after them. common: each is of the
