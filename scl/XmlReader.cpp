@@ -945,8 +945,7 @@ private:
         // is read again whole.
         std::size_t q = p_;
         if ((Guarded || q < n_) && kNames.start[static_cast<unsigned char>(d_[q])]) {
-            for (++q; (Guarded || q < n_) && kNames.part[static_cast<unsigned char>(d_[q])];)
-                ++q;
+            q = Pass<Guarded>(d_, q + 1, n_, kNames.part);
             if ((Guarded || q < n_) && (d_[q] == ':' || static_cast<unsigned char>(d_[q]) >= 0x80))
                 q = p_;
         } else {
