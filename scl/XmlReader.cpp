@@ -186,12 +186,22 @@ public:
             Failed(p_, "标记的写法不正确");
     }
 
+    // Mostly in the root's content, nothing to unbind: a jump to Content, the rest out of the way.
     Event Next() {
         if (popTo_ != npos) {
             // The bindings of the empty element of the last event go out of scope.
-            bindings_.resize(popTo_);
+            if (bindings_.size() != popTo_)
+                DropBindings();
             popTo_ = npos;
         }
+        if (state_ == State::Content) [[likely]]
+            return Content();
+        return NextOutOfContent();
+    }
+
+    [[gnu::noinline, gnu::cold]] void DropBindings() { bindings_.resize(popTo_); }
+
+    [[gnu::noinline]] Event NextOutOfContent() {
         switch (state_) {
         case State::Prolog:
             if (!Prolog())
