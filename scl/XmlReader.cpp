@@ -312,6 +312,14 @@ private:
         Fail(at, std::move(what), content);
         return Failed();
     }
+    // A fault told by a text as written: its text made out of line, so that the paths that find
+    // none hold no text.
+    [[gnu::noinline, gnu::cold]] Event Failed(std::size_t at, const char* what) {
+        return Failed(at, std::string(what));
+    }
+    [[gnu::noinline, gnu::cold]] XmlFault Fail(std::size_t at, const char* what) {
+        return Fail(at, std::string(what));
+    }
     // The fault of an attribute whose name the tag gave before.
     static std::string DuplicateAttribute(std::string_view name) {
         return "属性(" + std::string(name) + ")重复";
