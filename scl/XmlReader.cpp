@@ -905,11 +905,13 @@ private:
 
     // The attributes of the common shape from p_ on taken whole, one after another: each a blank
     // or more, an ASCII name without a colon, "=" (blanks around it allowed) and a value handed
-    // out as written (kPlainBytes); their names noted in classes. p_ is left after the last one
+    // out as written (kPlainBytes), or (Gbk: the bytes are GBK-family text) one that only differs
+    // by its characters outside ASCII; their names noted in classes. p_ is left after the last one
     // taken, at the blanks before any other, which the full reading judges. The bytes are read by
     // table: names and values are short. Its own function, so that what it holds stays in
     // registers. Guarded: see StartTag.
-    template <bool Guarded> [[gnu::noinline, gnu::flatten]] void PlainAttributes(AttributeClasses& classes) {
+    template <bool Guarded, bool Gbk>
+    [[gnu::noinline, gnu::flatten]] void PlainAttributes(AttributeClasses& classes) {
         const char* d = d_;
         const std::size_t n = n_;
         const bool* plain = plain_;
@@ -936,11 +938,21 @@ private:
                 if ((!Guarded && q >= n) || (d[q] != '"' && d[q] != '\''))
                     break;
             }
-            const std::size_t end = Pass<Guarded>(d, q + 1, n, plain);
-            if ((!Guarded && end >= n) || d[end] != d[q])
+            std::size_t end = Pass<Guarded>(d, q + 1, n, plain);
+            // In GBK-family text a character outside ASCII is passed whole as the full reading
+            // passes it (two bytes, four with a digit second), whatever its second byte; the value
+            // is then converted when asked for.
+            bool asWritten = true;
+            while (Gbk && end < n && static_cast<unsigned char>(d[end]) >= 0x81 &&
+                   static_cast<unsigned char>(d[end]) <= 0xFE) {
+                const std::size_t length = end + 1 < n && d[end + 1] >= '0' && d[end + 1] <= '9' ? 4 : 2;
+                end = Pass<false>(d, end + std::min(length, n - end), n, plain);
+                asWritten = false;
+            }
+            if (((!Guarded || !asWritten) && end >= n) || d[end] != d[q] || (Guarded && end > guard_))
                 break;
             const std::string_view name(d + at, nameEnd - at);
-            attributes_.push_back({name, std::string_view(d + q + 1, end - q - 1), at, npos, true});
+            attributes_.push_back({name, std::string_view(d + q + 1, end - q - 1), at, npos, asWritten});
             p = end + 1;
             const std::uint64_t bit = std::uint64_t{1} << ShortNameSignature(d + at, nameEnd - at);
             alike |= seen & bit;
@@ -953,35 +965,15 @@ private:
         classes.alike = alike;
     }
 
-    // Guarded: a '<' stands after p_ (guard_ is the last one in the bytes). No byte a loop of the
-    // tag passes is a '<' (no name, blank or value holds one), so none passes guard_: the loops
-    // read up to the byte that ends them without looking for the end of the bytes.
-    template <bool Guarded> bool StartTag(std::string_view& name, bool& empty) {
-        const std::size_t at = p_;
-        ++p_;
-        // Most names are ASCII without a colon: read here by table, as Name reads them; any other
-        // is read again whole.
-        std::size_t q = p_;
-        if ((Guarded || q < n_) && kNames.start[static_cast<unsigned char>(d_[q])]) {
-            q = Pass<Guarded>(d_, q + 1, n_, kNames.part);
-            if ((Guarded || q < n_) && (d_[q] == ':' || static_cast<unsigned char>(d_[q]) >= 0x80))
-                q = p_;
-        } else {
-            q = p_;
-        }
-        if (q != p_) {
-            name = std::string_view(d_ + p_, q - p_);
-            colon_ = npos;
-            colons_ = 0;
-            p_ = q;
-        } else if (!QName(name)) {
-            return false;
-        }
-        const std::size_t nameColon = colon_;
-        attributes_.clear();
-        AttributeClasses classes;
+    // The attributes of the start tag at at from p_ on, to its end (empty: "/>"); false on a fault.
+    // Guarded: see StartTag. The full reading passes a character of GBK-family text whole, its
+    // second byte even a '<': one that passes guard_ so has the rest read as not guarded.
+    template <bool Guarded> bool AttributeList(std::size_t at, AttributeClasses& classes, bool& empty) {
         for (;;) {
-            PlainAttributes<Guarded>(classes);
+            if (gbk_)
+                PlainAttributes<Guarded, true>(classes);
+            else
+                PlainAttributes<Guarded, false>(classes);
             std::size_t blanks = p_;
             while ((Guarded || blanks < n_) && kNames.blank[static_cast<unsigned char>(d_[blanks])])
                 ++blanks;
@@ -1018,7 +1010,44 @@ private:
             if (!Value(value))
                 return false;
             attributes_.push_back({attr, value, attrAt, attrColon, false});
+            if constexpr (Guarded)
+                if (p_ > guard_)
+                    return AttributeList<false>(at, classes, empty);
         }
+        return true;
+    }
+
+    // Guarded: a '<' stands after p_ (guard_ is the last one in the bytes). No byte a loop of the
+    // tag passes is a '<' (no name, blank or value holds one), so none passes guard_: the loops
+    // read up to the byte that ends them without looking for the end of the bytes.
+    template <bool Guarded> bool StartTag(std::string_view& name, bool& empty) {
+        const std::size_t at = p_;
+        ++p_;
+        // Most names are ASCII without a colon: read here by table, as Name reads them; any other
+        // is read again whole.
+        std::size_t q = p_;
+        if ((Guarded || q < n_) && kNames.start[static_cast<unsigned char>(d_[q])]) {
+            q = Pass<Guarded>(d_, q + 1, n_, kNames.part);
+            if ((Guarded || q < n_) && (d_[q] == ':' || static_cast<unsigned char>(d_[q]) >= 0x80))
+                q = p_;
+        } else {
+            q = p_;
+        }
+        if (q != p_) {
+            name = std::string_view(d_ + p_, q - p_);
+            colon_ = npos;
+            colons_ = 0;
+            p_ = q;
+        } else if (!QName(name)) {
+            return false;
+        }
+        const std::size_t nameColon = colon_;
+        attributes_.clear();
+        AttributeClasses classes;
+        // (A name read whole may have passed the last '<' as the second byte of a character.)
+        if (!(Guarded && p_ > guard_ ? AttributeList<false>(at, classes, empty)
+                                     : AttributeList<Guarded>(at, classes, empty)))
+            return false;
         // Most tags: a name without a prefix, and attributes none of which is in a namespace or
         // declares one: nothing of the checks below binds, and only two equal names fail (their
         // classes met twice tell when to look for them).

@@ -450,6 +450,77 @@ TEST(XmlReader, TextBetweenTagsIsJudgedWhateverItsIndent) {
                 }
 }
 
+// In GBK-family text a value's characters outside ASCII are passed whole (two bytes, four with a
+// digit second) whatever their second byte, by whichever reading takes the attribute: a value
+// that the short reading takes (a name without a prefix) is the one the full reading gives with a
+// prefix, and so are its faults.
+TEST(XmlReader, GbkValuesAreReadAsTheFullReadingReadsThem) {
+    std::size_t compared = 0, faults = 0;
+    for (const char quote : {'"', '\''})
+        for (const std::string before : {"", "v", "vvvvvvvvvvvvvvvvv"})
+            for (const unsigned char lead : {0x81, 0xB0, 0xFE})
+                for (const std::string second : {"\"", "'", "<", "&", ">", "1", "A", "\x80", "\xB0", "\t"})
+                    for (const std::string after : {"", "x", "\"", "2\xB0\xA1", "\xA1"}) {
+                        const std::string value = before + static_cast<char>(lead) + second + after;
+                        const std::string tail = std::string(1, quote) + value + quote + " b=\"1\"/></r>";
+                        const std::string head = "<r xmlns:p=\"urn:p\"><e ";
+                        const std::string shortDoc = head + "a=" + tail, fullDoc = head + "p:a=" + tail;
+                        CXmlReader s(shortDoc, true), f(fullDoc, true);
+                        ASSERT_EQ(s.Next(), Event::Start);
+                        ASSERT_EQ(f.Next(), Event::Start);
+                        const Event es = s.Next(), ef = f.Next();
+                        ASSERT_EQ(es, ef) << shortDoc << " " << s.Fault().what << " " << f.Fault().what;
+                        ++compared;
+                        if (es == Event::Fault) {
+                            ++faults;
+                            EXPECT_EQ(s.Fault().what, f.Fault().what) << shortDoc;
+                            EXPECT_EQ(s.Fault().at + 2, f.Fault().at) << shortDoc;
+                            continue;
+                        }
+                        ASSERT_EQ(s.Attributes().size(), f.Attributes().size()) << shortDoc;
+                        for (std::size_t i = 0; i < s.Attributes().size(); ++i) {
+                            const scl::XmlAttribute &x = s.Attributes()[i], &y = f.Attributes()[i];
+                            EXPECT_EQ(x.value, y.value) << shortDoc;
+                            EXPECT_EQ(x.at + (i == 0 ? 0 : 2), y.at) << shortDoc;
+                            std::string roomX, roomY;
+                            EXPECT_EQ(s.ValueView(x, roomX), f.ValueView(y, roomY)) << shortDoc;
+                        }
+                        EXPECT_EQ(s.Finish(), f.Finish()) << shortDoc;
+                    }
+    EXPECT_GT(compared, 800u);
+    EXPECT_GT(faults, 100u);
+}
+
+// A character outside ASCII is passed whole whatever its second byte, even a "<" (the bytes of
+// GBK-family text are not checked before): nothing past the bytes given is read all the same,
+// wherever they end, in the tag's name, in an attribute or between them.
+TEST(XmlReader, BytesPastTheEndAreNotReadAfterACharacterHidingAMarkupByte) {
+    std::size_t compared = 0;
+    for (const std::string tag :
+         {"<e a=\"\x81<\" bb=\"12\" c = 'x\xB0\xA1y' d=\"1\"/>", "<e\x81< a=\"1\" bb=\"2\"/>",
+          "<e a=\"\xB0\xA1\x81<\" b=\"\x81<\" cc=\"34\"/>", "<e p:a=\"\x81<\" bb=\"12\"/>"})
+        for (std::size_t cut = 1; cut <= tag.size(); ++cut) {
+            const std::string written = "<r xmlns:p=\"u\">" + tag.substr(0, cut);
+            const std::string one = written + "1\" x=\"2\"/></r>", other = written + " \t/>'ab</r>";
+            CXmlReader a(std::string_view(one).substr(0, written.size()), true),
+                b(std::string_view(other).substr(0, written.size()), true);
+            Event ea = Event::Start, eb = Event::Start;
+            while (ea == eb && (ea == Event::Start || ea == Event::End)) {
+                ea = a.Next();
+                eb = b.Next();
+                ++compared;
+                ASSERT_EQ(ea, eb) << written;
+                EXPECT_EQ(a.Position(), b.Position()) << written;
+                EXPECT_EQ(a.Fault().at, b.Fault().at) << written;
+                EXPECT_EQ(a.Fault().what, b.Fault().what) << written;
+                ASSERT_EQ(a.Attributes().size(), b.Attributes().size()) << written;
+                for (std::size_t i = 0; i < a.Attributes().size(); ++i)
+                    EXPECT_EQ(a.Attributes()[i].value, b.Attributes()[i].value) << written;
+            }
+        }
+    EXPECT_GT(compared, 100u);
+}
+
 TEST(XmlReader, AttributeValuesAreTheTreeReadersOnes) {
     const testsupport::TempDir dir;
     const std::filesystem::path file = dir / "a.scd";
