@@ -949,7 +949,7 @@ private:
                 end = Pass<false>(d, end + std::min(length, n - end), n, plain);
                 asWritten = false;
             }
-            if (((!Guarded || !asWritten) && end >= n) || d[end] != d[q] || (Guarded && end > guard_))
+            if (((!Guarded || !asWritten) && end >= n) || d[end] != d[q] || (Guarded && Gbk && end > guard_))
                 break;
             const std::string_view name(d + at, nameEnd - at);
             attributes_.push_back({name, std::string_view(d + q + 1, end - q - 1), at, npos, asWritten});
@@ -968,7 +968,8 @@ private:
     // The attributes of the start tag at at from p_ on, to its end (empty: "/>"); false on a fault.
     // Guarded: see StartTag. The full reading passes a character of GBK-family text whole, its
     // second byte even a '<': one that passes guard_ so has the rest read as not guarded.
-    template <bool Guarded> bool AttributeList(std::size_t at, AttributeClasses& classes, bool& empty) {
+    template <bool Guarded>
+    [[gnu::always_inline]] bool AttributeList(std::size_t at, AttributeClasses& classes, bool& empty) {
         for (;;) {
             if (gbk_)
                 PlainAttributes<Guarded, true>(classes);
