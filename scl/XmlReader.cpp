@@ -76,11 +76,12 @@ constexpr StopTable kStops;
 // byte value: a name's ASCII bytes are told by one look-up, and only the bytes from 0x80 on are
 // decoded and judged by the full rules.
 struct NameTable {
-    bool start[256] = {}, part[256] = {};
+    bool start[256] = {}, part[256] = {}, blank[256] = {};
     constexpr NameTable() {
         for (int c = 0; c < 128; ++c) {
             start[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
             part[c] = start[c] || (c >= '0' && c <= '9') || c == '-' || c == '.';
+            blank[c] = c == ' ' || c == '\t' || c == '\r' || c == '\n';
         }
     }
 };
@@ -168,7 +169,11 @@ public:
     using Event = CXmlReader::Event;
 
     CScanner(std::string_view bytes, bool gbk)
-        : d_(bytes.data()), n_(bytes.size()), gbk_(gbk), stops_(gbk ? kStops.textGbk : kStops.text) {}
+        : d_(bytes.data()), n_(bytes.size()), gbk_(gbk), stops_(gbk ? kStops.textGbk : kStops.text),
+          plain_(gbk ? kPlainBytes.gbk : kPlainBytes.utf8) {
+        const void* last = n_ > 0 ? memrchr(d_, '<', n_) : nullptr;
+        guard_ = last ? static_cast<std::size_t>(static_cast<const char*>(last) - d_) : 0;
+    }
 
     // Reads one element as a child of the root of a document of context.
     void BeginElement(const XmlContext& context) {
@@ -181,12 +186,22 @@ public:
             Failed(p_, "标记的写法不正确");
     }
 
+    // Mostly in the root's content, nothing to unbind: a jump to Content, the rest out of the way.
     Event Next() {
         if (popTo_ != npos) {
             // The bindings of the empty element of the last event go out of scope.
-            bindings_.resize(popTo_);
+            if (bindings_.size() != popTo_)
+                DropBindings();
             popTo_ = npos;
         }
+        if (state_ == State::Content) [[likely]]
+            return Content();
+        return NextOutOfContent();
+    }
+
+    [[gnu::noinline, gnu::cold]] void DropBindings() { bindings_.resize(popTo_); }
+
+    [[gnu::noinline]] Event NextOutOfContent() {
         switch (state_) {
         case State::Prolog:
             if (!Prolog())
@@ -296,6 +311,14 @@ private:
     Event Failed(std::size_t at, std::string what, bool content = false) {
         Fail(at, std::move(what), content);
         return Failed();
+    }
+    // A fault told by a text as written: its text made out of line, so that the paths that find
+    // none hold no text.
+    [[gnu::noinline, gnu::cold]] Event Failed(std::size_t at, const char* what) {
+        return Failed(at, std::string(what));
+    }
+    [[gnu::noinline, gnu::cold]] XmlFault Fail(std::size_t at, const char* what) {
+        return Fail(at, std::string(what));
     }
     // The fault of an attribute whose name the tag gave before.
     static std::string DuplicateAttribute(std::string_view name) {
@@ -836,65 +859,177 @@ private:
                63u;
     }
 
+    // The first byte at or after q that table does not have: guarded, one is known to stand before
+    // the end of the bytes, and they are looked up two at a time (the second only read when the
+    // first is in the table, so before that byte); otherwise up to n, where n is returned.
+    template <bool Guarded>
+    static std::size_t Pass(const char* d, std::size_t q, std::size_t n, const bool* table) {
+        if constexpr (Guarded) {
+            for (;; q += 2) {
+                if (!table[static_cast<unsigned char>(d[q])])
+                    return q;
+                if (!table[static_cast<unsigned char>(d[q + 1])])
+                    return q + 1;
+            }
+        } else {
+            while (q < n && table[static_cast<unsigned char>(d[q])])
+                ++q;
+            return q;
+        }
+    }
+
+    // One of 64 classes of a name of length bytes at s, equal names of one class: its first four
+    // bytes (fewer in a shorter name) mixed by a multiply. The names of one tag mostly differ in
+    // them ("ldInst", "lnInst", "doName", "daName"). The four bytes from s are readable (the name
+    // of an attribute taken whole is followed by "=" and two quotes).
+    static unsigned ShortNameSignature(const char* s, std::size_t length) {
+        std::uint32_t head = 0;
+        std::memcpy(&head, s, 4);
+        if (length < 4) {
+            if constexpr (std::endian::native == std::endian::little)
+                head &= 0xFFFFFFFFu >> (8 * (4 - length));
+            else
+                head &= 0xFFFFFFFFu << (8 * (4 - length));
+        }
+        return (head * 0x9E3779B1u) >> 26;
+    }
+
     // What a tag's attributes read so far tell of the checks after them. common: each is of the
-    // common shape (PlainAttribute) and none a namespace declaration, so none is in a namespace;
-    // seen: a bit for each name's class (NameSignature); alike: the bits of classes met twice,
+    // common shape (PlainAttributes) and none a namespace declaration, so none is in a namespace;
+    // seen: a bit for each name's class (ShortNameSignature); alike: the bits of classes met twice,
     // whose names are only then compared.
     struct AttributeClasses {
         std::uint64_t seen = 0, alike = 0;
         bool common = true;
     };
 
-    // An attribute of the common shape at p_ taken whole: an ASCII name without a colon, "="
-    // (blanks around it allowed) and a value handed out as written (kPlainBytes); its name noted
-    // in classes. false, p_ unmoved, for any other: the full reading judges it. The bytes are read
-    // one at a time by table: a name or value is short, and a loop predicted to go on lets the
-    // processor read ahead, where an end computed from the bytes would hold the next read up.
-    bool PlainAttribute(AttributeClasses& classes) {
+    // The attributes of the common shape from p_ on taken whole, one after another: each a blank
+    // or more, an ASCII name without a colon, "=" (blanks around it allowed) and a value handed
+    // out as written (kPlainBytes), or (Gbk: the bytes are GBK-family text) one that only differs
+    // by its characters outside ASCII; their names noted in classes. p_ is left after the last one
+    // taken, at the blanks before any other, which the full reading judges. The bytes are read by
+    // table: names and values are short. Its own function, so that what it holds stays in
+    // registers. Guarded: see StartTag.
+    template <bool Guarded, bool Gbk>
+    [[gnu::noinline, gnu::flatten]] void PlainAttributes(AttributeClasses& classes) {
         const char* d = d_;
-        const std::size_t n = n_, at = p_;
-        std::size_t q = at;
-        if (q >= n || !kNames.start[static_cast<unsigned char>(d[q])])
-            return false;
-        for (++q; q < n && kNames.part[static_cast<unsigned char>(d[q])];)
-            ++q;
-        const std::size_t nameEnd = q;
-        while (q < n && IsSpace(d[q]))
-            ++q;
-        if (q >= n || d[q] != '=')
-            return false;
-        for (++q; q < n && IsSpace(d[q]);)
-            ++q;
-        if (q >= n || (d[q] != '"' && d[q] != '\''))
-            return false;
-        const char quote = d[q];
-        std::size_t end = q + 1;
-        const bool* plain = gbk_ ? kPlainBytes.gbk : kPlainBytes.utf8;
-        while (end < n && plain[static_cast<unsigned char>(d[end])])
-            ++end;
-        if (end >= n || d[end] != quote)
-            return false;
-        const std::string_view name(d + at, nameEnd - at);
-        attributes_.push_back({name, std::string_view(d + q + 1, end - q - 1), at, npos, true});
-        p_ = end + 1;
-        const std::uint64_t bit = std::uint64_t{1} << NameSignature(name);
-        classes.alike |= classes.seen & bit;
-        classes.seen |= bit;
-        if (d[at] == 'x' && name.starts_with("xmlns"))
+        const std::size_t n = n_;
+        const bool* plain = plain_;
+        std::size_t p = p_;
+        std::uint64_t seen = classes.seen, alike = classes.alike;
+        for (;;) {
+            // Mostly one space before the name, and "=" and the quote right after it; otherwise the
+            // blanks are passed.
+            std::size_t at = p + 1;
+            if ((!Guarded && at >= n) || d[p] != ' ' || !kNames.start[static_cast<unsigned char>(d[at])]) {
+                at = Pass<Guarded>(d, p, n, kNames.blank);
+                if (at == p || (!Guarded && at >= n) || !kNames.start[static_cast<unsigned char>(d[at])])
+                    break;
+            }
+            std::size_t q = Pass<Guarded>(d, at + 1, n, kNames.part);
+            const std::size_t nameEnd = q;
+            if ((Guarded || q + 1 < n) && d[q] == '=' && (d[q + 1] == '"' || d[q + 1] == '\'')) {
+                ++q;
+            } else {
+                q = Pass<Guarded>(d, q, n, kNames.blank);
+                if ((!Guarded && q >= n) || d[q] != '=')
+                    break;
+                q = Pass<Guarded>(d, q + 1, n, kNames.blank);
+                if ((!Guarded && q >= n) || (d[q] != '"' && d[q] != '\''))
+                    break;
+            }
+            std::size_t end = Pass<Guarded>(d, q + 1, n, plain);
+            // In GBK-family text a character outside ASCII is passed whole as the full reading
+            // passes it (two bytes, four with a digit second), whatever its second byte; the value
+            // is then converted when asked for.
+            bool asWritten = true;
+            while (Gbk && end < n && static_cast<unsigned char>(d[end]) >= 0x81 &&
+                   static_cast<unsigned char>(d[end]) <= 0xFE) {
+                const std::size_t length = end + 1 < n && d[end + 1] >= '0' && d[end + 1] <= '9' ? 4 : 2;
+                end = Pass<false>(d, end + std::min(length, n - end), n, plain);
+                asWritten = false;
+            }
+            if (((!Guarded || !asWritten) && end >= n) || d[end] != d[q] || (Guarded && Gbk && end > guard_))
+                break;
+            const std::string_view name(d + at, nameEnd - at);
+            attributes_.push_back({name, std::string_view(d + q + 1, end - q - 1), at, npos, asWritten});
+            p = end + 1;
+            const std::uint64_t bit = std::uint64_t{1} << ShortNameSignature(d + at, nameEnd - at);
+            alike |= seen & bit;
+            seen |= bit;
+            if (d[at] == 'x' && name.starts_with("xmlns"))
+                classes.common = false;
+        }
+        p_ = p;
+        classes.seen = seen;
+        classes.alike = alike;
+    }
+
+    // The attributes of the start tag at at from p_ on, to its end (empty: "/>"); false on a fault.
+    // Guarded: see StartTag. The full reading passes a character of GBK-family text whole, its
+    // second byte even a '<': one that passes guard_ so has the rest read as not guarded.
+    template <bool Guarded>
+    [[gnu::always_inline]] bool AttributeList(std::size_t at, AttributeClasses& classes, bool& empty) {
+        for (;;) {
+            if (gbk_)
+                PlainAttributes<Guarded, true>(classes);
+            else
+                PlainAttributes<Guarded, false>(classes);
+            std::size_t blanks = p_;
+            while ((Guarded || blanks < n_) && kNames.blank[static_cast<unsigned char>(d_[blanks])])
+                ++blanks;
+            const bool space = blanks > p_;
+            p_ = blanks;
+            if (!Guarded && p_ >= n_)
+                return Fail(at, "开始标记没有结束"), false;
+            const auto b = static_cast<unsigned char>(d_[p_]);
+            if (b == '>') {
+                ++p_;
+                empty = false;
+                break;
+            }
+            if (b == '/') {
+                if ((!Guarded && p_ + 1 >= n_) || d_[p_ + 1] != '>')
+                    return Fail(p_, "开始标记的写法不正确"), false;
+                p_ += 2;
+                empty = true;
+                break;
+            }
+            if (!space)
+                return Fail(p_, "属性之间应有空白"), false;
             classes.common = false;
+            const std::size_t attrAt = p_;
+            std::string_view attr, value;
+            if (!QName(attr))
+                return false;
+            const std::size_t attrColon = colon_;
+            SkipSpace();
+            if (p_ >= n_ || d_[p_] != '=')
+                return Fail(p_, "属性(" + std::string(attr) + ")没有值"), false;
+            ++p_;
+            SkipSpace();
+            if (!Value(value))
+                return false;
+            attributes_.push_back({attr, value, attrAt, attrColon, false});
+            if constexpr (Guarded)
+                if (p_ > guard_)
+                    return AttributeList<false>(at, classes, empty);
+        }
         return true;
     }
 
-    bool StartTag(std::string_view& name, bool& empty) {
+    // Guarded: a '<' stands after p_ (guard_ is the last one in the bytes). No byte a loop of the
+    // tag passes is a '<' (no name, blank or value holds one), so none passes guard_: the loops
+    // read up to the byte that ends them without looking for the end of the bytes.
+    template <bool Guarded> bool StartTag(std::string_view& name, bool& empty) {
         const std::size_t at = p_;
         ++p_;
         // Most names are ASCII without a colon: read here by table, as Name reads them; any other
         // is read again whole.
         std::size_t q = p_;
-        if (q < n_ && kNames.start[static_cast<unsigned char>(d_[q])]) {
-            for (++q; q < n_ && kNames.part[static_cast<unsigned char>(d_[q])];)
-                ++q;
-            if (q < n_ && (d_[q] == ':' || static_cast<unsigned char>(d_[q]) >= 0x80))
+        if ((Guarded || q < n_) && kNames.start[static_cast<unsigned char>(d_[q])]) {
+            q = Pass<Guarded>(d_, q + 1, n_, kNames.part);
+            if ((Guarded || q < n_) && (d_[q] == ':' || static_cast<unsigned char>(d_[q]) >= 0x80))
                 q = p_;
         } else {
             q = p_;
@@ -910,41 +1045,10 @@ private:
         const std::size_t nameColon = colon_;
         attributes_.clear();
         AttributeClasses classes;
-        for (;;) {
-            const bool space = SkipSpace();
-            if (p_ >= n_)
-                return Fail(at, "开始标记没有结束"), false;
-            if (d_[p_] == '>') {
-                ++p_;
-                empty = false;
-                break;
-            }
-            if (d_[p_] == '/') {
-                if (p_ + 1 >= n_ || d_[p_ + 1] != '>')
-                    return Fail(p_, "开始标记的写法不正确"), false;
-                p_ += 2;
-                empty = true;
-                break;
-            }
-            if (!space)
-                return Fail(p_, "属性之间应有空白"), false;
-            if (PlainAttribute(classes))
-                continue;
-            classes.common = false;
-            const std::size_t attrAt = p_;
-            std::string_view attr, value;
-            if (!QName(attr))
-                return false;
-            const std::size_t attrColon = colon_;
-            SkipSpace();
-            if (p_ >= n_ || d_[p_] != '=')
-                return Fail(p_, "属性(" + std::string(attr) + ")没有值"), false;
-            ++p_;
-            SkipSpace();
-            if (!Value(value))
-                return false;
-            attributes_.push_back({attr, value, attrAt, attrColon, false});
-        }
+        // (A name read whole may have passed the last '<' as the second byte of a character.)
+        if (!(Guarded && p_ > guard_ ? AttributeList<false>(at, classes, empty)
+                                     : AttributeList<Guarded>(at, classes, empty)))
+            return false;
         // Most tags: a name without a prefix, and attributes none of which is in a namespace or
         // declares one: nothing of the checks below binds, and only two equal names fail (their
         // classes met twice tell when to look for them).
@@ -1105,7 +1209,9 @@ private:
                     } else if (!QName(name)) {
                         return Failed();
                     }
-                    SkipSpace();
+                    // Mostly the ">" at once (same: a byte stands there).
+                    if (!same || d_[p_] != '>')
+                        SkipSpace();
                     if (p_ >= n_ || d_[p_] != '>')
                         return Failed(at, "结束标记的写法不正确");
                     ++p_;
@@ -1168,7 +1274,7 @@ private:
                 const std::size_t before = bindings_.size();
                 std::string_view name;
                 bool empty = false;
-                if (!StartTag(name, empty))
+                if (!(p_ < guard_ ? StartTag<true>(name, empty) : StartTag<false>(name, empty)))
                     return Failed();
                 if (open_.empty() && root_) {
                     // What the root's children inherit.
@@ -1219,8 +1325,22 @@ private:
 
     // Text up to the next markup: references, characters, and no "]]>".
     bool CharacterData() {
-        // Mostly a line end and an indent before the next tag: ShortRunEnd reads a run's first
-        // sixteen bytes one at a time and the rest sixteen at once; the bytes it stops at are judged here.
+#if defined(__SSE2__)
+        // Mostly a line end and an indent of up to sixteen spaces or tabs before the next tag: taken
+        // in one look at the sixteen bytes after the line end.
+        if (n_ - p_ > 17 && d_[p_] == '\n') {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d_ + p_ + 1));
+            const auto blanks = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')))));
+            const std::size_t q = p_ + 1 + static_cast<std::size_t>(std::countr_zero(~blanks));
+            if (d_[q] == '<') {
+                p_ = q;
+                return true;
+            }
+        }
+#endif
+        // Otherwise RunEnd passes the bytes of a run sixteen at a time where it can; the bytes it
+        // stops at are judged here.
         while (p_ < n_ && d_[p_] != '<') {
             if (d_[p_] == '&') {
                 if (!Reference())
@@ -1229,7 +1349,7 @@ private:
             }
             std::size_t run = p_;
             for (;;) {
-                run = ShortRunEnd<false>(d_, n_, run, stops_);
+                run = RunEnd<false>(d_, n_, run, stops_);
                 if (run >= n_ || d_[run] == '<' || d_[run] == '&')
                     break;
                 const auto b = static_cast<unsigned char>(d_[run]);
@@ -1263,6 +1383,8 @@ private:
     std::size_t n_;
     bool gbk_;
     const std::uint8_t* stops_;
+    const bool* plain_; // kPlainBytes of the encoding
+    std::size_t guard_; // the last '<' in the bytes (0 without one)
     std::size_t p_ = 0;
     std::size_t colon_ = npos, colons_ = 0; // of the last name read
     bool standalone_ = false;

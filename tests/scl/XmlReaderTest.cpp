@@ -301,6 +301,226 @@ TEST(XmlReader, AttributesOfOneTagAreJudgedTogether) {
     EXPECT_EQ(bad.Fault().what, "命名空间http://www.w3.org/2000/xmlns/不能作为默认命名空间");
 }
 
+// A start tag is read alike wherever it stands: followed by more markup, or the last markup in the
+// bytes (a document cut short after it, an element read alone): the same attributes, or the same
+// fault at the same place, whatever byte is put anywhere in the tag or wherever it is cut.
+TEST(XmlReader, StartTagsAreReadAlikeWhateverFollowsThem) {
+    const std::vector<std::string> tags = {
+        "<e/>",
+        "<e a=\"1\"/>",
+        "<FCDA ldInst=\"CTRL\" prefix=\"\" lnClass=\"GGIO\" lnInst=\"10\" doName=\"Ind\" daName=\"stVal\" "
+        "fc=\"ST\"/>",
+        "<e  a = '1'\tb\n=\r\"x y\" >",
+        "<DOI name=\"Ind12\" desc=\"\xE4\xB8\xAD\xE6\x96\x87\">",
+        "<e xmlns:p=\"urn:p\" p:a=\"1\" b='&amp;'/>",
+        "<e aNameLongerThanSixteenBytes=\"a value longer than sixteen bytes\"/>"};
+    const std::vector<std::string> changes = {"",  " ", "=", "\"", "'",    "<",        ">",           "/",
+                                              "&", ":", "a", "-",  "\x01", "\xC3\xA9", "\xEF\xBF\xBE"};
+    std::size_t compared = 0, faults = 0;
+    for (const bool gbk : {false, true})
+        for (const std::string& tag : tags)
+            for (std::size_t k = 1; k <= tag.size(); ++k)
+                for (const std::string& change : changes)
+                    for (const bool cut : {false, true}) {
+                        if (cut && !change.empty())
+                            continue;
+                        const std::string written =
+                            cut ? tag.substr(0, k) : tag.substr(0, k) + change + tag.substr(k);
+                        // Cut short: the bytes given end there, and what stands past them (here a
+                        // value's end, or a tag's) is never read.
+                        const std::string followed = "<r>" + written + "</r>", last = "<r>" + written;
+                        const std::string pastValue = last + "\" b=\"2\"/></r>",
+                                          pastTag = last + "'\t/>x</r>";
+                        CXmlReader a(followed, gbk),
+                            b(std::string_view(pastValue).substr(0, last.size()), gbk),
+                            b2(std::string_view(pastTag).substr(0, last.size()), gbk),
+                            alone(written, gbk, scl::XmlContext{});
+                        ASSERT_EQ(a.Next(), Event::Start);
+                        ASSERT_EQ(b.Next(), Event::Start);
+                        const Event ea = a.Next(), eb = b.Next(), ec = alone.Next();
+                        ASSERT_EQ(b2.Next(), Event::Start);
+                        ASSERT_EQ(b2.Next(), eb) << written;
+                        EXPECT_EQ(b2.Fault().at, b.Fault().at) << written;
+                        EXPECT_EQ(b2.Position(), b.Position()) << written;
+                        ASSERT_EQ(b2.Attributes().size(), b.Attributes().size()) << written;
+                        // (A fault past the tag is one of what follows it.)
+                        if (ea == Event::Fault && a.Fault().at >= 3 + written.size())
+                            continue;
+                        ++compared;
+                        ASSERT_EQ(eb, ea) << written;
+                        // (Alone, an end tag has no element to end.)
+                        const bool endTag = written.size() > 1 && written[1] == '/';
+                        if (!endTag) {
+                            ASSERT_EQ(ec, ea) << written;
+                        }
+                        if (ea == Event::Fault) {
+                            ++faults;
+                            EXPECT_EQ(b.Fault().at, a.Fault().at) << written;
+                            EXPECT_EQ(b.Fault().what, a.Fault().what) << written;
+                            if (endTag)
+                                continue;
+                            EXPECT_EQ(alone.Fault().at + 3, a.Fault().at) << written;
+                            EXPECT_EQ(alone.Fault().what, a.Fault().what) << written;
+                            continue;
+                        }
+                        ASSERT_EQ(ea, Event::Start) << written;
+                        EXPECT_EQ(b.Name(), a.Name());
+                        EXPECT_EQ(b.IsEmpty(), a.IsEmpty());
+                        EXPECT_EQ(alone.Name(), a.Name());
+                        ASSERT_EQ(b.Attributes().size(), a.Attributes().size()) << written;
+                        ASSERT_EQ(alone.Attributes().size(), a.Attributes().size()) << written;
+                        for (std::size_t i = 0; i < a.Attributes().size(); ++i) {
+                            const scl::XmlAttribute &x = a.Attributes()[i], &y = b.Attributes()[i],
+                                                    &z = alone.Attributes()[i];
+                            EXPECT_EQ(y.name, x.name) << written;
+                            EXPECT_EQ(y.value, x.value) << written;
+                            EXPECT_EQ(y.at, x.at) << written;
+                            EXPECT_EQ(y.colon, x.colon) << written;
+                            EXPECT_EQ(y.plain, x.plain) << written;
+                            EXPECT_EQ(z.name, x.name) << written;
+                            EXPECT_EQ(z.value, x.value) << written;
+                            EXPECT_EQ(z.at + 3, x.at) << written;
+                            EXPECT_EQ(z.plain, x.plain) << written;
+                        }
+                        EXPECT_EQ(b.Counts().peakAttributes, a.Counts().peakAttributes);
+                        EXPECT_EQ(b.Counts().heldBytes, a.Counts().heldBytes);
+                    }
+    EXPECT_GT(compared, 3000u);
+    EXPECT_GT(faults, 1000u);
+}
+
+// A name given twice is refused at its second place whatever is written after it (blanks around
+// "=", either quote), whatever its length; names that differ only in their last byte or in their
+// length pass.
+TEST(XmlReader, RepeatedAttributeNamesAreFoundWhateverFollowsThem) {
+    const std::vector<std::string> afters = {"=\"1\"", " = \"1\"", "='1'",
+                                             "=\t'2'", "\n=\"\"",  "= \"&amp;\""};
+    for (const std::string name :
+         {"a", "ab", "abc", "abcd", "abcde", "doName", "lnInst", "aNameOfSeventeen1"})
+        for (const std::string& first : afters)
+            for (const std::string& second : afters)
+                for (const std::string& other : {name, name.substr(0, name.size() - 1) + "Z", name + "a"}) {
+                    const std::string head = "<r><e x=\"0\" " + name + first + " y=\"0\" ";
+                    const std::string doc = head + other + second + "/></r>";
+                    CXmlReader reader(doc, false);
+                    ASSERT_EQ(reader.Next(), Event::Start);
+                    const Event e = reader.Next();
+                    if (other != name) {
+                        EXPECT_EQ(e, Event::Start) << doc << reader.Fault().what;
+                        continue;
+                    }
+                    ASSERT_EQ(e, Event::Fault) << doc;
+                    EXPECT_EQ(reader.Fault().at, head.size()) << doc;
+                    EXPECT_EQ(reader.Fault().what, "属性(" + name + ")重复") << doc;
+                }
+}
+
+// The text between two tags, mostly a line end and an indent, is judged whole whatever its length
+// and whatever stands in it: a character XML does not allow, or "]]>", is refused where it stands,
+// and the text given is the bytes as written.
+TEST(XmlReader, TextBetweenTagsIsJudgedWhateverItsIndent) {
+    for (std::size_t before = 0; before <= 20; ++before)
+        for (std::size_t after = 0; after <= 3; ++after)
+            for (const std::string inner :
+                 {"", "\t", "\r", "a", "&amp;", "\x01", "]]>", "\xEF\xBF\xBE", "\xC3\xA9"})
+                for (const char blank : {' ', '\t'}) {
+                    const std::string text =
+                        "\n" + std::string(before, blank) + inner + std::string(after, ' ');
+                    const std::string doc = "<r><a/>" + text + "<b/>" + std::string(20, ' ') + "</r>";
+                    CXmlReader reader(doc, false);
+                    reader.SetTextReported(true);
+                    ASSERT_EQ(reader.Next(), Event::Start);
+                    ASSERT_EQ(reader.Next(), Event::Start);
+                    const Event e = reader.Next();
+                    const std::size_t at = 7 + 1 + before;
+                    if (inner == "\x01" || inner == "]]>" || inner == "\xEF\xBF\xBE") {
+                        ASSERT_EQ(e, Event::Fault) << doc;
+                        EXPECT_EQ(reader.Fault().at, at) << doc;
+                        EXPECT_EQ(reader.Fault().what, inner == "]]>" ? "文字中不能有]]>"
+                                                       : inner == "\x01" ? "文字含有XML不允许的字符U+0001"
+                                                                         : "文字含有XML不允许的字符U+FFFE")
+                            << doc;
+                        continue;
+                    }
+                    ASSERT_EQ(e, Event::Text) << doc << reader.Fault().what;
+                    EXPECT_EQ(reader.Text(), text);
+                    ASSERT_EQ(reader.Next(), Event::Start);
+                    EXPECT_EQ(reader.Name(), "b");
+                    EXPECT_EQ(reader.Finish(), Event::Done);
+                }
+}
+
+// In GBK-family text a value's characters outside ASCII are passed whole (two bytes, four with a
+// digit second) whatever their second byte, by whichever reading takes the attribute: a value
+// that the short reading takes (a name without a prefix) is the one the full reading gives with a
+// prefix, and so are its faults.
+TEST(XmlReader, GbkValuesAreReadAsTheFullReadingReadsThem) {
+    std::size_t compared = 0, faults = 0;
+    for (const char quote : {'"', '\''})
+        for (const std::string before : {"", "v", "vvvvvvvvvvvvvvvvv"})
+            for (const unsigned char lead : {0x81, 0xB0, 0xFE})
+                for (const std::string second : {"\"", "'", "<", "&", ">", "1", "A", "\x80", "\xB0", "\t"})
+                    for (const std::string after : {"", "x", "\"", "2\xB0\xA1", "\xA1"}) {
+                        const std::string value = before + static_cast<char>(lead) + second + after;
+                        const std::string tail = std::string(1, quote) + value + quote + " b=\"1\"/></r>";
+                        const std::string head = "<r xmlns:p=\"urn:p\"><e ";
+                        const std::string shortDoc = head + "a=" + tail, fullDoc = head + "p:a=" + tail;
+                        CXmlReader s(shortDoc, true), f(fullDoc, true);
+                        ASSERT_EQ(s.Next(), Event::Start);
+                        ASSERT_EQ(f.Next(), Event::Start);
+                        const Event es = s.Next(), ef = f.Next();
+                        ASSERT_EQ(es, ef) << shortDoc << " " << s.Fault().what << " " << f.Fault().what;
+                        ++compared;
+                        if (es == Event::Fault) {
+                            ++faults;
+                            EXPECT_EQ(s.Fault().what, f.Fault().what) << shortDoc;
+                            EXPECT_EQ(s.Fault().at + 2, f.Fault().at) << shortDoc;
+                            continue;
+                        }
+                        ASSERT_EQ(s.Attributes().size(), f.Attributes().size()) << shortDoc;
+                        for (std::size_t i = 0; i < s.Attributes().size(); ++i) {
+                            const scl::XmlAttribute &x = s.Attributes()[i], &y = f.Attributes()[i];
+                            EXPECT_EQ(x.value, y.value) << shortDoc;
+                            EXPECT_EQ(x.at + (i == 0 ? 0 : 2), y.at) << shortDoc;
+                            std::string roomX, roomY;
+                            EXPECT_EQ(s.ValueView(x, roomX), f.ValueView(y, roomY)) << shortDoc;
+                        }
+                        EXPECT_EQ(s.Finish(), f.Finish()) << shortDoc;
+                    }
+    EXPECT_GT(compared, 800u);
+    EXPECT_GT(faults, 100u);
+}
+
+// A character outside ASCII is passed whole whatever its second byte, even a "<" (the bytes of
+// GBK-family text are not checked before): nothing past the bytes given is read all the same,
+// wherever they end, in the tag's name, in an attribute or between them.
+TEST(XmlReader, BytesPastTheEndAreNotReadAfterACharacterHidingAMarkupByte) {
+    std::size_t compared = 0;
+    for (const std::string tag :
+         {"<e a=\"\x81<\" bb=\"12\" c = 'x\xB0\xA1y' d=\"1\"/>", "<e\x81< a=\"1\" bb=\"2\"/>",
+          "<e a=\"\xB0\xA1\x81<\" b=\"\x81<\" cc=\"34\"/>", "<e p:a=\"\x81<\" bb=\"12\"/>"})
+        for (std::size_t cut = 1; cut <= tag.size(); ++cut) {
+            const std::string written = "<r xmlns:p=\"u\">" + tag.substr(0, cut);
+            const std::string one = written + "1\" x=\"2\"/></r>", other = written + " \t/>'ab</r>";
+            CXmlReader a(std::string_view(one).substr(0, written.size()), true),
+                b(std::string_view(other).substr(0, written.size()), true);
+            Event ea = Event::Start, eb = Event::Start;
+            while (ea == eb && (ea == Event::Start || ea == Event::End)) {
+                ea = a.Next();
+                eb = b.Next();
+                ++compared;
+                ASSERT_EQ(ea, eb) << written;
+                EXPECT_EQ(a.Position(), b.Position()) << written;
+                EXPECT_EQ(a.Fault().at, b.Fault().at) << written;
+                EXPECT_EQ(a.Fault().what, b.Fault().what) << written;
+                ASSERT_EQ(a.Attributes().size(), b.Attributes().size()) << written;
+                for (std::size_t i = 0; i < a.Attributes().size(); ++i)
+                    EXPECT_EQ(a.Attributes()[i].value, b.Attributes()[i].value) << written;
+            }
+        }
+    EXPECT_GT(compared, 100u);
+}
+
 TEST(XmlReader, AttributeValuesAreTheTreeReadersOnes) {
     const testsupport::TempDir dir;
     const std::filesystem::path file = dir / "a.scd";
