@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iconv.h>
 #include <stdexcept>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -170,7 +171,17 @@ const CPairTable& Gb18030Pairs() {
 class CGbkEncodeTable {
 public:
     CGbkEncodeTable() {
-        Converter converter("GBK", "UTF-8");
+        if (!FillInOneText()) {
+            Converter converter("GBK", "UTF-8");
+            FillByCharacter(converter.Handle());
+        }
+    }
+
+    std::uint16_t Encode(std::uint32_t cp) const { return gbk_[cp]; }
+
+private:
+    // The characters beyond ASCII with a UTF-8 form, in order.
+    template <class Each> static void ForEachCharacter(Each&& each) {
         for (std::uint32_t cp = 0x80; cp < 0x10000; ++cp) {
             if (cp >= 0xD800 && cp < 0xE000)
                 continue; // no UTF-8 form
@@ -183,18 +194,74 @@ public:
                 utf8[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
             }
             utf8[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-            const std::string gbk = OneCharacter(converter.Handle(), std::string_view(utf8, n));
-            if (gbk.size() == 1 && gbk[0] != 0)
-                gbk_[cp] = static_cast<unsigned char>(gbk[0]);
-            else if (gbk.size() == 2 && static_cast<unsigned char>(gbk[0]) >= 0x81)
-                gbk_[cp] = static_cast<std::uint16_t>(static_cast<unsigned char>(gbk[0]) << 8 |
-                                                      static_cast<unsigned char>(gbk[1]));
+            each(cp, std::string_view(utf8, n));
         }
     }
 
-    std::uint16_t Encode(std::uint32_t cp) const { return gbk_[cp]; }
+    // Files in table what iconv gave for one character alone, when it is one byte or a pair.
+    static void Set(std::uint16_t* table, std::uint32_t cp, std::string_view gbk) {
+        if (gbk.size() == 1 && gbk[0] != 0)
+            table[cp] = static_cast<unsigned char>(gbk[0]);
+        else if (gbk.size() == 2 && static_cast<unsigned char>(gbk[0]) >= 0x81)
+            table[cp] = static_cast<std::uint16_t>(static_cast<unsigned char>(gbk[0]) << 8 |
+                                                   static_cast<unsigned char>(gbk[1]));
+    }
 
-private:
+    // Each character asked alone.
+    void FillByCharacter(iconv_t cd) {
+        ForEachCharacter(
+            [&](std::uint32_t cp, std::string_view utf8) { Set(gbk_.data(), cp, OneCharacter(cd, utf8)); });
+    }
+
+    // Every character in one text, each followed by a line feed, asked of a converter that
+    // leaves out what it cannot convert: the encoder holds no state between characters, so each
+    // converts as it does alone, a character iconv refuses gives nothing (as it gives nothing
+    // alone), and the line feeds (which no other character's bytes hold) cut what it gives. A few
+    // calls instead of one per character. False, the table left as it was, when there is no such
+    // converter or what it gave cannot be cut so: then each character is asked alone.
+    bool FillInOneText() {
+        std::string in;
+        std::vector<std::uint32_t> cps;
+        ForEachCharacter([&](std::uint32_t cp, std::string_view utf8) {
+            cps.push_back(cp);
+            in += utf8;
+            in += '\n';
+        });
+        const iconv_t cd = iconv_open("GBK//IGNORE", "UTF-8");
+        if (cd == reinterpret_cast<iconv_t>(-1))
+            return false;
+        // A character gives at most two bytes and its line feed.
+        std::string out(3 * cps.size(), '\0');
+        char* src = in.data();
+        std::size_t srcLeft = in.size();
+        char* dst = out.data();
+        std::size_t dstLeft = out.size();
+        // Each call that left something out says so, having gone on after it.
+        while (srcLeft > 0) {
+            const std::size_t before = srcLeft;
+            if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<std::size_t>(-1))
+                break;
+            if (errno != EILSEQ || srcLeft == before)
+                break;
+        }
+        iconv_close(cd);
+        if (srcLeft != 0)
+            return false;
+        std::vector<std::uint16_t> got(gbk_.size(), 0);
+        std::string_view given(out.data(), static_cast<std::size_t>(dst - out.data()));
+        for (const std::uint32_t cp : cps) {
+            const std::size_t feed = given.find('\n');
+            if (feed == std::string_view::npos || feed > 2)
+                return false;
+            Set(got.data(), cp, given.substr(0, feed));
+            given.remove_prefix(feed + 1);
+        }
+        if (!given.empty())
+            return false;
+        std::copy(got.begin(), got.end(), gbk_.begin());
+        return true;
+    }
+
     std::array<std::uint16_t, 0x10000> gbk_{};
 };
 
@@ -373,13 +440,35 @@ bool AppendGbk(std::string_view utf8, std::string& out) {
     std::size_t i = 0, o = 0;
     const CGbkEncodeTable* table = nullptr;
     while (i < size) {
-        const std::size_t run = CopyAsciiRun(s + i, size - i, dst + o);
-        i += run;
-        o += run;
-        if (i == size)
-            break;
+        const auto lead = static_cast<unsigned char>(s[i]);
+        if (lead < 0x80) {
+            const std::size_t run = CopyAsciiRun(s + i, size - i, dst + o);
+            i += run;
+            o += run;
+            continue;
+        }
+        // The characters of three bytes whose lead allows any two continuation bytes (no
+        // overlong form follows it, and the surrogates' codes have no entry): most Chinese text,
+        // converted in a row without the checks below.
+        if (lead >= 0xE1 && lead <= 0xEF && i + 3 <= size) {
+            const auto b1 = static_cast<unsigned char>(s[i + 1]);
+            const auto b2 = static_cast<unsigned char>(s[i + 2]);
+            if (((b1 ^ 0x80u) | (b2 ^ 0x80u)) < 0x40u) {
+                if (!table)
+                    table = &GbkEncodeTable();
+                const std::uint16_t gbk =
+                    table->Encode((lead & 0x0Fu) << 12 | (b1 & 0x3Fu) << 6 | (b2 & 0x3Fu));
+                if (gbk >= 0x100) {
+                    dst[o] = static_cast<char>(gbk >> 8);
+                    dst[o + 1] = static_cast<char>(gbk & 0xFF);
+                    o += 2;
+                    i += 3;
+                    continue;
+                }
+            }
+        }
         // A character of two or three bytes, well formed and outside the surrogates' range.
-        const auto b0 = static_cast<unsigned char>(s[i]);
+        const auto b0 = lead;
         const std::size_t n = Utf8Length(b0);
         if ((n != 2 && n != 3) || i + n > size)
             break;

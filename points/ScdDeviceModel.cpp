@@ -278,14 +278,11 @@ void CGroupBuilder::AddEntry(int group, int n, const PointItem& item) {
         // thousands.
         const bool filed = target.AddEntryInPlace([&](CInfoEntry& entry, const CInfoEntry* previous) {
             // The point's own texts are shared when the entry takes them whole: no block is made.
-            if (const projectmodel::CCompactText& fcda = item.FcdaText(); fcda.View() == reference)
-                entry.m_strReference = fcda;
-            else
-                entry.m_strReference = reference;
+            entry.m_strReference.AssignLike(reference, item.FcdaText());
             if (!entry.AssignPlain(n, g_, n, texts, {}, previous, descAsGiven ? &item.DescText() : nullptr))
                 return false;
-            if (previous && previous->m_strExtra.View() == std::string_view(extra_))
-                entry.m_strExtra = previous->m_strExtra;
+            if (previous)
+                entry.m_strExtra.AssignLike(extra_, previous->m_strExtra);
             else
                 entry.m_strExtra = std::string_view(extra_);
             return true;

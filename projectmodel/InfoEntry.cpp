@@ -86,10 +86,7 @@ std::string LoadText(platform::CArchive& ar) {
 // Assigns text to a field, sharing the block of like when like holds the same text: no block of
 // its own is made.
 void AssignLike(CCompactText& field, std::string_view text, const CCompactText& like) {
-    if (like.View() == text)
-        field = like;
-    else
-        field = text;
+    field.AssignLike(text, like);
 }
 
 // One "key=value" option of an entry line (already trimmed): the key and value are cut at the

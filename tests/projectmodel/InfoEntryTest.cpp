@@ -1,5 +1,6 @@
 // Entry-line parser, groups, device models and their cache form.
 #include "projectmodel/DeviceTemplate.h"
+#include "projectmodel/EntryLineBytes.h"
 #include "projectmodel/InfoGroup.h"
 #include "tests/support/Found.h"
 
@@ -530,4 +531,31 @@ TEST(InfoEntry, ArrayStoresEachEntryAsItselfAlone) {
     platform::CArchive together;
     entries.Store(together);
     EXPECT_EQ(together.Bytes(), alone.Bytes());
+}
+
+TEST(EntryLineBytes, EveryByteAtEveryPlaceOfTextsOfEveryLengthIsJudgedAsTheRuleJudgesIt) {
+    // Each byte value at each place of texts of 0 to 40 bytes otherwise plain (ASCII and
+    // multibyte filler), for every combination of kinds: the wide judging loads overlapping
+    // pieces and must neither miss a byte nor see one outside the text.
+    const std::uint8_t kinds[] = {kLineUnsafeByte, kLineCutByte, kOptionSeparatorByte,
+                                  kLineCutByte | kOptionSeparatorByte};
+    // The text lies inside a larger buffer whose bytes around it are all marked.
+    std::string buffer(128, ',');
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (std::size_t i = 0; i < length; ++i)
+            buffer[32 + i] = (i % 3 == 2) ? '\xE4' : static_cast<char>('a' + i % 26);
+        const std::string_view text(buffer.data() + 32, length);
+        for (const std::uint8_t what : kinds)
+            ASSERT_FALSE(HoldsEntryLineByte(text, what)) << length;
+        for (std::size_t at = 0; at < length; ++at) {
+            const char kept = buffer[32 + at];
+            for (int byte = 0; byte < 256; ++byte) {
+                buffer[32 + at] = static_cast<char>(byte);
+                for (const std::uint8_t what : kinds)
+                    ASSERT_EQ(HoldsEntryLineByte(text, what), HoldsEntryLineByteSlowly(text, what))
+                        << length << " " << at << " " << byte << " " << int(what);
+            }
+            buffer[32 + at] = kept;
+        }
+    }
 }
