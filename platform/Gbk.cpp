@@ -430,13 +430,12 @@ Converter& GbkEncoder() {
 
 } // namespace
 
-bool AppendGbk(std::string_view utf8, std::string& out) {
-    const char* const s = utf8.data();
-    const std::size_t size = utf8.size();
-    const std::size_t start = out.size();
-    // A GBK form is never longer than its UTF-8 form.
-    out.resize(start + size);
-    char* const dst = out.data() + start;
+namespace {
+
+// Converts what the tables hold of the UTF-8 text at s (size bytes) to dst, which has room for
+// size bytes (a GBK form is never longer than its UTF-8 form): up to the end or to the first
+// sequence the tables leave to iconv. The bytes read in read, the bytes written returned.
+std::size_t EncodeByTable(const char* s, std::size_t size, char* dst, std::size_t& read) {
     std::size_t i = 0, o = 0;
     const CGbkEncodeTable* table = nullptr;
     while (i < size) {
@@ -494,9 +493,26 @@ bool AppendGbk(std::string_view utf8, std::string& out) {
         dst[o++] = static_cast<char>(gbk & 0xFF);
         i += n;
     }
+    read = i;
+    return o;
+}
+
+} // namespace
+
+bool AppendGbk(std::string_view utf8, std::string& out) {
+    const std::size_t start = out.size();
+    out.resize(start + utf8.size());
+    std::size_t i = 0;
+    const std::size_t o = EncodeByTable(utf8.data(), utf8.size(), out.data() + start, i);
     out.resize(start + o);
     // What the tables do not hold is converted by iconv from there on.
-    return i == size || GbkEncoder().Run(utf8.substr(i), out);
+    return i == utf8.size() || GbkEncoder().Run(utf8.substr(i), out);
+}
+
+std::size_t PutGbk(std::string_view utf8, char* out) {
+    std::size_t read = 0;
+    const std::size_t written = EncodeByTable(utf8.data(), utf8.size(), out, read);
+    return read == utf8.size() ? written : std::string_view::npos;
 }
 
 bool AppendUtf8(std::string_view gbk, std::string& out) {

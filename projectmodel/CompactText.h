@@ -91,6 +91,10 @@ public:
         SetInline({});
     }
 
+    // The same for two texts sharing a block or holding the same short text (equal texts then),
+    // and never 0; equal texts held in blocks of their own differ in it.
+    std::uintptr_t Identity() const noexcept { return word_; }
+
     friend bool operator==(const CCompactText& a, const CCompactText& b) noexcept {
         return a.View() == b.View();
     }
