@@ -211,16 +211,27 @@ int CInfoEntry::ParseReference(std::string_view line) {
     return 1;
 }
 
+bool CInfoEntry::TakesPlain(const std::string_view (&texts)[5], std::string_view options) {
+    // Without these characters the line is cut at exactly its eight commas and the options at
+    // each ';', and every part is read trimmed: what AssignTakenPlain assigns.
+    for (const std::string_view text : texts)
+        if (HoldsEntryLineByte(text, kLineCutByte | kOptionSeparatorByte))
+            return false;
+    return !HoldsEntryLineByte(options, kLineCutByte);
+}
+
 int CInfoEntry::AssignPlain(int seq, int group, int entry, const std::string_view (&texts)[5],
                             std::string_view options, const CInfoEntry* previous,
                             const CCompactText* descHolder) {
-    // Without these characters the line is cut at exactly its eight commas and the options at
-    // each ';', and every part is read trimmed: what is assigned here.
-    for (const std::string_view text : texts)
-        if (HoldsEntryLineByte(text, kLineCutByte | kOptionSeparatorByte))
-            return 0;
-    if (HoldsEntryLineByte(options, kLineCutByte))
+    if (!TakesPlain(texts, options))
         return 0;
+    AssignTakenPlain(seq, group, entry, texts, options, previous, descHolder);
+    return 1;
+}
+
+void CInfoEntry::AssignTakenPlain(int seq, int group, int entry, const std::string_view (&texts)[5],
+                                  std::string_view options, const CInfoEntry* previous,
+                                  const CCompactText* descHolder) {
     std::string extra;
     // An empty options text sets nothing.
     for (std::size_t from = 0; !options.empty();) {
@@ -249,14 +260,13 @@ int CInfoEntry::AssignPlain(int seq, int group, int entry, const std::string_vie
         m_strField6 = TrimView(texts[2]);
         m_strField7 = TrimView(texts[3]);
         m_strField8 = TrimView(texts[4]);
-        return 1;
+        return;
     }
     AssignLike(m_strExtra, extra, previous->m_strExtra);
     AssignLike(m_strField5, TrimView(texts[1]), previous->m_strField5);
     AssignLike(m_strField6, TrimView(texts[2]), previous->m_strField6);
     AssignLike(m_strField7, TrimView(texts[3]), previous->m_strField7);
     AssignLike(m_strField8, TrimView(texts[4]), previous->m_strField8);
-    return 1;
 }
 
 namespace {
