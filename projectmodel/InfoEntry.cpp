@@ -40,18 +40,32 @@ void ScanInts(std::string_view s, int* out, int count) {
     }
 }
 
-// Eight bytes at a time: most texts of an entry are references of some tens of bytes.
+// Eight bytes at a time: most texts of an entry are references of some tens of bytes. The last
+// word ends with the text (it may take bytes judged already), and a text of four to seven bytes
+// is two words of four that may overlap.
 bool IsAscii(std::string_view text) {
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    const char* p = text.data();
+    const std::size_t n = text.size();
     std::uint64_t high = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
+    if (n >= 8) {
         std::uint64_t word;
-        std::memcpy(&word, text.data() + i, sizeof word);
+        for (std::size_t i = 0; i + 8 < n; i += 8) {
+            std::memcpy(&word, p + i, sizeof word);
+            high |= word;
+        }
+        std::memcpy(&word, p + n - 8, sizeof word);
         high |= word;
+    } else if (n >= 4) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, p, sizeof head);
+        std::memcpy(&tail, p + n - 4, sizeof tail);
+        high = head | tail;
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            high |= static_cast<unsigned char>(p[i]);
     }
-    for (; i < text.size(); ++i)
-        high |= static_cast<unsigned char>(text[i]);
-    return (high & 0x8080808080808080u) == 0;
+    return (high & kHigh) == 0;
 }
 
 // Appends a text in its stored form (GBK, with its length) to an entry's bytes.

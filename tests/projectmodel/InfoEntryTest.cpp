@@ -467,6 +467,27 @@ TEST(InfoEntry, StoredTextsAreTheirGbkBytes) {
     EXPECT_EQ(stored.Bytes(), want.Bytes());
 }
 
+// A text of any length up to 40 bytes with one character beyond ASCII at any place (or none) is
+// stored as its GBK bytes: no byte of it is taken for ASCII unseen.
+TEST(InfoEntry, TextsWithOneCharacterBeyondAsciiAnywhereAreStoredConverted) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (std::size_t at = 0; at <= length; ++at) {
+            std::string text(length, 'a');
+            if (at < length)
+                text.replace(at, 1, "码");
+            CInfoEntry e;
+            e.m_strReference = text;
+            platform::CArchive ar;
+            e.Store(ar);
+            const std::string gbk = platform::ToGbk(text);
+            const std::string& bytes = ar.Bytes();
+            ASSERT_GE(bytes.size(), gbk.size());
+            EXPECT_EQ(bytes.substr(bytes.size() - gbk.size()), gbk) << length << " " << at;
+            EXPECT_EQ(static_cast<unsigned char>(bytes[bytes.size() - gbk.size() - 1]), gbk.size());
+        }
+    }
+}
+
 // A description given with the text that holds it shares that text's block when it is taken
 // whole, and is the entry's own when it is trimmed; the entry is the one filled without it.
 TEST(InfoEntry, DescriptionSharesTheBlockOfTheTextHoldingIt) {
