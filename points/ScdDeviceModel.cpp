@@ -23,8 +23,11 @@ namespace points {
 
 void ScdPointRecord::SetDesc(std::string_view given) {
     thread_local std::string cleaned;
+    // What CleanPointDesc cleans (separators and parentheses) is among what an entry line cannot
+    // carry: a description holding none of that, as most do, is judged at once and left as given.
+    const bool mayClean = projectmodel::HoldsEntryLineByte(given, projectmodel::kLineUnsafeByte);
     const std::string_view text =
-        CInfoModel::CleanPointDesc(given, cleaned) ? std::string_view(cleaned) : given;
+        mayClean && CInfoModel::CleanPointDesc(given, cleaned) ? std::string_view(cleaned) : given;
     // A point without a description of its own is described by its reference: one block for both.
     if (text == reference.View())
         desc = reference;

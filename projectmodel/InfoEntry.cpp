@@ -264,8 +264,9 @@ void CInfoEntry::AssignTakenPlain(int seq, int group, int entry, const std::stri
         previous && desc != m_strReference.View() ? previous->m_strDesc : m_strReference;
     if (like.View() == desc)
         m_strDesc = like;
-    else if (descHolder && descHolder->View() == desc)
-        m_strDesc = *descHolder;
+    else if (descHolder && descHolder->View().size() == desc.size() &&
+             (descHolder->View().data() == desc.data() || descHolder->View() == desc))
+        m_strDesc = *descHolder; // mostly a view of the holder's own bytes: not compared
     else
         m_strDesc = desc;
     if (!previous) {
