@@ -45,7 +45,7 @@ namespace entry_line_bytes {
 
 // The lanes of bytes that are of any of the kinds in what (what is known where this is inlined:
 // only its kinds' comparisons are made).
-inline int Marked(__m128i bytes, std::uint8_t what) {
+[[gnu::always_inline]] inline int Marked(__m128i bytes, std::uint8_t what) {
     const auto is = [bytes](char ch) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(ch)); };
     __m128i marked = _mm_setzero_si128();
     if ((what & (kLineCutByte | kLineUnsafeByte)) != 0)
@@ -75,8 +75,9 @@ inline __m128i Load4(const char* p) {
 // processor allows: the texts of a point are judged as its entry is made, hundreds of thousands of
 // times in an import. A text of up to sixteen bytes is taken in two loads that may overlap (a byte
 // judged twice is judged alike; the lanes left empty hold zeros, of no kind), and a longer one
-// ends with the sixteen bytes that end it.
-inline bool HoldsEntryLineByte(std::string_view text, std::uint8_t what) {
+// ends with the sixteen bytes that end it. Inlined wherever it is called: what is then known, and
+// only its kinds are compared.
+[[gnu::always_inline]] inline bool HoldsEntryLineByte(std::string_view text, std::uint8_t what) {
 #if defined(__SSE2__)
     using namespace entry_line_bytes;
     const char* p = text.data();
