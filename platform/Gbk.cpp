@@ -213,53 +213,64 @@ private:
             [&](std::uint32_t cp, std::string_view utf8) { Set(gbk_.data(), cp, OneCharacter(cd, utf8)); });
     }
 
-    // Every character in one text, each followed by a line feed, asked of a converter that
-    // leaves out what it cannot convert: the encoder holds no state between characters, so each
-    // converts as it does alone, a character iconv refuses gives nothing (as it gives nothing
-    // alone), and the line feeds (which no other character's bytes hold) cut what it gives. A few
-    // calls instead of one per character. False, the table left as it was, when there is no such
-    // converter or what it gave cannot be cut so: then each character is asked alone.
+    // The characters in texts of a few thousand, each followed by a line feed, asked of a
+    // converter that leaves out what it cannot convert: the encoder holds no state between
+    // characters, so each converts as it does alone, a character iconv refuses gives nothing (as
+    // it gives nothing alone), and the line feeds (which no other character's bytes hold) cut what
+    // it gives. A few calls instead of one per character. False, the table left empty, when there
+    // is no such converter or what it gave cannot be cut so: then each character is asked alone.
     bool FillInOneText() {
-        std::string in;
+        const iconv_t cd = iconv_open("GBK//IGNORE", "UTF-8");
+        if (cd == reinterpret_cast<iconv_t>(-1))
+            return false;
+        constexpr std::size_t kPiece = 4096;
         std::vector<std::uint32_t> cps;
+        cps.reserve(kPiece);
+        std::string in, out;
+        // Converts the characters gathered and files what each gave.
+        const auto convert = [&] {
+            // A character gives at most two bytes and its line feed.
+            out.resize(3 * cps.size());
+            char* src = in.data();
+            std::size_t srcLeft = in.size();
+            char* dst = out.data();
+            std::size_t dstLeft = out.size();
+            // Each call that left something out says so, having gone on after it.
+            while (srcLeft > 0) {
+                const std::size_t before = srcLeft;
+                if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<std::size_t>(-1))
+                    break;
+                if (errno != EILSEQ || srcLeft == before)
+                    break;
+            }
+            if (srcLeft != 0)
+                return false;
+            std::string_view given(out.data(), static_cast<std::size_t>(dst - out.data()));
+            for (const std::uint32_t cp : cps) {
+                const std::size_t feed = given.find('\n');
+                if (feed == std::string_view::npos || feed > 2)
+                    return false;
+                Set(gbk_.data(), cp, given.substr(0, feed));
+                given.remove_prefix(feed + 1);
+            }
+            in.clear();
+            cps.clear();
+            return given.empty();
+        };
+        bool filled = true;
         ForEachCharacter([&](std::uint32_t cp, std::string_view utf8) {
             cps.push_back(cp);
             in += utf8;
             in += '\n';
+            if (cps.size() == kPiece && filled)
+                filled = convert();
         });
-        const iconv_t cd = iconv_open("GBK//IGNORE", "UTF-8");
-        if (cd == reinterpret_cast<iconv_t>(-1))
-            return false;
-        // A character gives at most two bytes and its line feed.
-        std::string out(3 * cps.size(), '\0');
-        char* src = in.data();
-        std::size_t srcLeft = in.size();
-        char* dst = out.data();
-        std::size_t dstLeft = out.size();
-        // Each call that left something out says so, having gone on after it.
-        while (srcLeft > 0) {
-            const std::size_t before = srcLeft;
-            if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<std::size_t>(-1))
-                break;
-            if (errno != EILSEQ || srcLeft == before)
-                break;
-        }
+        if (filled && !cps.empty())
+            filled = convert();
         iconv_close(cd);
-        if (srcLeft != 0)
-            return false;
-        std::vector<std::uint16_t> got(gbk_.size(), 0);
-        std::string_view given(out.data(), static_cast<std::size_t>(dst - out.data()));
-        for (const std::uint32_t cp : cps) {
-            const std::size_t feed = given.find('\n');
-            if (feed == std::string_view::npos || feed > 2)
-                return false;
-            Set(got.data(), cp, given.substr(0, feed));
-            given.remove_prefix(feed + 1);
-        }
-        if (!given.empty())
-            return false;
-        std::copy(got.begin(), got.end(), gbk_.begin());
-        return true;
+        if (!filled)
+            gbk_.fill(0);
+        return filled;
     }
 
     std::array<std::uint16_t, 0x10000> gbk_{};
