@@ -2,7 +2,9 @@
 // The byte format of the class library's object archives, which "Password.dat" and the cache
 // files are written in: little-endian integers, length-prefixed strings, element counts and
 // object tags that name a class the first time and refer back to it afterwards.
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -59,10 +61,15 @@ public:
     // The forms above written at out, room the caller made for them; each returns the end of
     // what it wrote. A length form takes at most kMostLengthBytes.
     static char* PutU32(char* out, std::uint32_t v) {
-        out[0] = static_cast<char>(v);
-        out[1] = static_cast<char>(v >> 8);
-        out[2] = static_cast<char>(v >> 16);
-        out[3] = static_cast<char>(v >> 24);
+        // Little-endian: one store where the processor's order is the archive's.
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out, &v, sizeof v);
+        } else {
+            out[0] = static_cast<char>(v);
+            out[1] = static_cast<char>(v >> 8);
+            out[2] = static_cast<char>(v >> 16);
+            out[3] = static_cast<char>(v >> 24);
+        }
         return out + 4;
     }
     static constexpr std::size_t kMostLengthBytes = 7;

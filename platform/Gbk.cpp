@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iconv.h>
 #include <stdexcept>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -170,7 +171,17 @@ const CPairTable& Gb18030Pairs() {
 class CGbkEncodeTable {
 public:
     CGbkEncodeTable() {
-        Converter converter("GBK", "UTF-8");
+        if (!FillInOneText()) {
+            Converter converter("GBK", "UTF-8");
+            FillByCharacter(converter.Handle());
+        }
+    }
+
+    std::uint16_t Encode(std::uint32_t cp) const { return gbk_[cp]; }
+
+private:
+    // The characters beyond ASCII with a UTF-8 form, in order.
+    template <class Each> static void ForEachCharacter(Each&& each) {
         for (std::uint32_t cp = 0x80; cp < 0x10000; ++cp) {
             if (cp >= 0xD800 && cp < 0xE000)
                 continue; // no UTF-8 form
@@ -183,18 +194,85 @@ public:
                 utf8[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
             }
             utf8[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-            const std::string gbk = OneCharacter(converter.Handle(), std::string_view(utf8, n));
-            if (gbk.size() == 1 && gbk[0] != 0)
-                gbk_[cp] = static_cast<unsigned char>(gbk[0]);
-            else if (gbk.size() == 2 && static_cast<unsigned char>(gbk[0]) >= 0x81)
-                gbk_[cp] = static_cast<std::uint16_t>(static_cast<unsigned char>(gbk[0]) << 8 |
-                                                      static_cast<unsigned char>(gbk[1]));
+            each(cp, std::string_view(utf8, n));
         }
     }
 
-    std::uint16_t Encode(std::uint32_t cp) const { return gbk_[cp]; }
+    // Files in table what iconv gave for one character alone, when it is one byte or a pair.
+    static void Set(std::uint16_t* table, std::uint32_t cp, std::string_view gbk) {
+        if (gbk.size() == 1 && gbk[0] != 0)
+            table[cp] = static_cast<unsigned char>(gbk[0]);
+        else if (gbk.size() == 2 && static_cast<unsigned char>(gbk[0]) >= 0x81)
+            table[cp] = static_cast<std::uint16_t>(static_cast<unsigned char>(gbk[0]) << 8 |
+                                                   static_cast<unsigned char>(gbk[1]));
+    }
 
-private:
+    // Each character asked alone.
+    void FillByCharacter(iconv_t cd) {
+        ForEachCharacter(
+            [&](std::uint32_t cp, std::string_view utf8) { Set(gbk_.data(), cp, OneCharacter(cd, utf8)); });
+    }
+
+    // The characters in texts of a few thousand, each followed by a line feed, asked of a
+    // converter that leaves out what it cannot convert: the encoder holds no state between
+    // characters, so each converts as it does alone, a character iconv refuses gives nothing (as
+    // it gives nothing alone), and the line feeds (which no other character's bytes hold) cut what
+    // it gives. A few calls instead of one per character. False, the table left empty, when there
+    // is no such converter or what it gave cannot be cut so: then each character is asked alone.
+    bool FillInOneText() {
+        const iconv_t cd = iconv_open("GBK//IGNORE", "UTF-8");
+        if (cd == reinterpret_cast<iconv_t>(-1))
+            return false;
+        constexpr std::size_t kPiece = 4096;
+        std::vector<std::uint32_t> cps;
+        cps.reserve(kPiece);
+        std::string in, out;
+        // Converts the characters gathered and files what each gave.
+        const auto convert = [&] {
+            // A character gives at most two bytes and its line feed.
+            out.resize(3 * cps.size());
+            char* src = in.data();
+            std::size_t srcLeft = in.size();
+            char* dst = out.data();
+            std::size_t dstLeft = out.size();
+            // Each call that left something out says so, having gone on after it.
+            while (srcLeft > 0) {
+                const std::size_t before = srcLeft;
+                if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<std::size_t>(-1))
+                    break;
+                if (errno != EILSEQ || srcLeft == before)
+                    break;
+            }
+            if (srcLeft != 0)
+                return false;
+            std::string_view given(out.data(), static_cast<std::size_t>(dst - out.data()));
+            for (const std::uint32_t cp : cps) {
+                const std::size_t feed = given.find('\n');
+                if (feed == std::string_view::npos || feed > 2)
+                    return false;
+                Set(gbk_.data(), cp, given.substr(0, feed));
+                given.remove_prefix(feed + 1);
+            }
+            in.clear();
+            cps.clear();
+            return given.empty();
+        };
+        bool filled = true;
+        ForEachCharacter([&](std::uint32_t cp, std::string_view utf8) {
+            cps.push_back(cp);
+            in += utf8;
+            in += '\n';
+            if (cps.size() == kPiece && filled)
+                filled = convert();
+        });
+        if (filled && !cps.empty())
+            filled = convert();
+        iconv_close(cd);
+        if (!filled)
+            gbk_.fill(0);
+        return filled;
+    }
+
     std::array<std::uint16_t, 0x10000> gbk_{};
 };
 
@@ -363,23 +441,44 @@ Converter& GbkEncoder() {
 
 } // namespace
 
-bool AppendGbk(std::string_view utf8, std::string& out) {
-    const char* const s = utf8.data();
-    const std::size_t size = utf8.size();
-    const std::size_t start = out.size();
-    // A GBK form is never longer than its UTF-8 form.
-    out.resize(start + size);
-    char* const dst = out.data() + start;
+namespace {
+
+// Converts what the tables hold of the UTF-8 text at s (size bytes) to dst, which has room for
+// size bytes (a GBK form is never longer than its UTF-8 form): up to the end or to the first
+// sequence the tables leave to iconv. The bytes read in read, the bytes written returned.
+std::size_t EncodeByTable(const char* s, std::size_t size, char* dst, std::size_t& read) {
     std::size_t i = 0, o = 0;
     const CGbkEncodeTable* table = nullptr;
     while (i < size) {
-        const std::size_t run = CopyAsciiRun(s + i, size - i, dst + o);
-        i += run;
-        o += run;
-        if (i == size)
-            break;
+        const auto lead = static_cast<unsigned char>(s[i]);
+        if (lead < 0x80) {
+            const std::size_t run = CopyAsciiRun(s + i, size - i, dst + o);
+            i += run;
+            o += run;
+            continue;
+        }
+        // The characters of three bytes whose lead allows any two continuation bytes (no
+        // overlong form follows it, and the surrogates' codes have no entry): most Chinese text,
+        // converted in a row without the checks below.
+        if (lead >= 0xE1 && lead <= 0xEF && i + 3 <= size) {
+            const auto b1 = static_cast<unsigned char>(s[i + 1]);
+            const auto b2 = static_cast<unsigned char>(s[i + 2]);
+            if (((b1 ^ 0x80u) | (b2 ^ 0x80u)) < 0x40u) {
+                if (!table)
+                    table = &GbkEncodeTable();
+                const std::uint16_t gbk =
+                    table->Encode((lead & 0x0Fu) << 12 | (b1 & 0x3Fu) << 6 | (b2 & 0x3Fu));
+                if (gbk >= 0x100) {
+                    dst[o] = static_cast<char>(gbk >> 8);
+                    dst[o + 1] = static_cast<char>(gbk & 0xFF);
+                    o += 2;
+                    i += 3;
+                    continue;
+                }
+            }
+        }
         // A character of two or three bytes, well formed and outside the surrogates' range.
-        const auto b0 = static_cast<unsigned char>(s[i]);
+        const auto b0 = lead;
         const std::size_t n = Utf8Length(b0);
         if ((n != 2 && n != 3) || i + n > size)
             break;
@@ -405,9 +504,26 @@ bool AppendGbk(std::string_view utf8, std::string& out) {
         dst[o++] = static_cast<char>(gbk & 0xFF);
         i += n;
     }
+    read = i;
+    return o;
+}
+
+} // namespace
+
+bool AppendGbk(std::string_view utf8, std::string& out) {
+    const std::size_t start = out.size();
+    out.resize(start + utf8.size());
+    std::size_t i = 0;
+    const std::size_t o = EncodeByTable(utf8.data(), utf8.size(), out.data() + start, i);
     out.resize(start + o);
     // What the tables do not hold is converted by iconv from there on.
-    return i == size || GbkEncoder().Run(utf8.substr(i), out);
+    return i == utf8.size() || GbkEncoder().Run(utf8.substr(i), out);
+}
+
+std::size_t PutGbk(std::string_view utf8, char* out) {
+    std::size_t read = 0;
+    const std::size_t written = EncodeByTable(utf8.data(), utf8.size(), out, read);
+    return read == utf8.size() ? written : std::string_view::npos;
 }
 
 bool AppendUtf8(std::string_view gbk, std::string& out) {

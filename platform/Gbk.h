@@ -14,6 +14,11 @@ bool GbkToUtf8(std::string_view gbk, std::string& out);
 // The same, appending to out what the text converts to.
 bool AppendGbk(std::string_view utf8, std::string& out);
 bool AppendUtf8(std::string_view gbk, std::string& out);
+// The GBK form of a UTF-8 text written at out, which has room for utf8.size() bytes (a GBK form is
+// never longer): the count of bytes written, as AppendGbk would append them. npos, out's bytes
+// then unspecified, for a text holding a sequence that is converted by iconv (one bad, or a
+// character the tables do not hold): AppendGbk converts it.
+std::size_t PutGbk(std::string_view utf8, char* out);
 // The same conversions done wholly by iconv. The ones above give exactly what these give, but
 // convert ASCII and the characters iconv maps (looked up in tables filled from iconv) without a
 // call per text; these are what they are checked against.

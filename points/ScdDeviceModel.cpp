@@ -23,8 +23,11 @@ namespace points {
 
 void ScdPointRecord::SetDesc(std::string_view given) {
     thread_local std::string cleaned;
+    // What CleanPointDesc cleans (separators and parentheses) is among what an entry line cannot
+    // carry: a description holding none of that, as most do, is judged at once and left as given.
+    const bool mayClean = projectmodel::HoldsEntryLineByte(given, projectmodel::kLineUnsafeByte);
     const std::string_view text =
-        CInfoModel::CleanPointDesc(given, cleaned) ? std::string_view(cleaned) : given;
+        mayClean && CInfoModel::CleanPointDesc(given, cleaned) ? std::string_view(cleaned) : given;
     // A point without a description of its own is described by its reference: one block for both.
     if (text == reference.View())
         desc = reference;
@@ -92,6 +95,54 @@ private:
     const ScdPointRecord* record_ = nullptr;
 };
 
+// The options of a point record's reference text ("FCDA=reference[;CDC=cdc][;ctlModel=ctlModel]")
+// as PlainOptions takes them apart, read from the record's texts without writing the text out,
+// when none of them holds a byte that cuts, pairs or groups options: then each option is one
+// "key=value" with the key its own, trimmed as PlainOptions trims it. False otherwise (and for a
+// reference record), when PlainOptions reads the written text. The kept options (CDC and
+// ctlModel) are those of the record before when its texts are the same (points of a class mostly
+// repeat them): they are judged and written once for a run of such points.
+class CRecordOptions {
+public:
+    bool Read(const ScdPointRecord* record, std::string_view& reference) {
+        if (!record)
+            return false;
+        constexpr std::uint8_t kCutOrSeparator =
+            projectmodel::kLineCutByte | projectmodel::kOptionSeparatorByte;
+        if (projectmodel::HoldsEntryLineByte(record->reference, kCutOrSeparator))
+            return false;
+        reference = projectmodel::TrimView(record->reference.View());
+        if (record->cdc.Identity() != cdc_ || record->ctlModel.Identity() != ctlModel_) {
+            cdc_ = record->cdc.Identity();
+            ctlModel_ = record->ctlModel.Identity();
+            plain_ = !projectmodel::HoldsEntryLineByte(record->cdc, kCutOrSeparator) &&
+                     !projectmodel::HoldsEntryLineByte(record->ctlModel, kCutOrSeparator);
+            extra_.clear();
+            Keep("CDC=", record->cdc);
+            Keep("ctlModel=", record->ctlModel);
+        }
+        return plain_;
+    }
+    // The options kept as they stand, of the record Read last took.
+    std::string_view Extra() const { return extra_; }
+
+private:
+    // An option is kept trimmed whole: its value loses the blanks at its end (extra starts with
+    // ',', which the trimming leaves).
+    void Keep(std::string_view key, std::string_view value) {
+        if (value.empty())
+            return;
+        extra_ += extra_.empty() ? ',' : ';';
+        extra_ += key;
+        extra_ += value;
+        extra_.resize(projectmodel::TrimView(extra_).size());
+    }
+
+    std::uintptr_t cdc_ = 0, ctlModel_ = 0; // the identities of the texts read last (none at first)
+    bool plain_ = false;
+    std::string extra_;
+};
+
 // The groups of one model being built: the number counter, the tap changers put aside and the
 // place of their group.
 class CGroupBuilder {
@@ -117,7 +168,8 @@ private:
     std::vector<PointItem> taps_;
     std::vector<PointItem> items_; // of the class being added
     std::string line_;
-    std::string extra_;   // the options an entry keeps as they stand
+    std::string extra_; // the options an entry keeps as they stand
+    CRecordOptions recordOptions_;
     std::string refText_; // a point record's reference text
 };
 
@@ -225,36 +277,6 @@ bool EntryTextIsSafe(std::string_view text) {
     return !projectmodel::HoldsEntryLineByte(text, projectmodel::kLineUnsafeByte);
 }
 
-// The options of a point record's reference text ("FCDA=reference[;CDC=cdc][;ctlModel=ctlModel]")
-// as PlainOptions takes them apart, read from the record's texts without writing the text out,
-// when none of them holds a byte that cuts, pairs or groups options: then each option is one
-// "key=value" with the key its own, trimmed as PlainOptions trims it. False otherwise (and for a
-// reference record), when PlainOptions reads the written text.
-bool RecordOptions(const ScdPointRecord* record, std::string_view& reference, std::string& extra) {
-    if (!record)
-        return false;
-    const std::string_view texts[] = {record->reference, record->cdc, record->ctlModel};
-    for (const std::string_view text : texts)
-        if (projectmodel::HoldsEntryLineByte(text,
-                                             projectmodel::kLineCutByte | projectmodel::kOptionSeparatorByte))
-            return false;
-    reference = projectmodel::TrimView(texts[0]);
-    extra.clear();
-    // An option is kept trimmed whole: its value loses the blanks at its end (extra starts with
-    // ',', which the trimming leaves).
-    const auto keep = [&extra](std::string_view key, std::string_view value) {
-        if (value.empty())
-            return;
-        extra += extra.empty() ? ',' : ';';
-        extra += key;
-        extra += value;
-        extra.resize(projectmodel::TrimView(extra).size());
-    };
-    keep("CDC=", texts[1]);
-    keep("ctlModel=", texts[2]);
-    return true;
-}
-
 void CGroupBuilder::AddEntry(int group, int n, const PointItem& item) {
     // Characters the entry line cannot carry would make it unreadable and lose the point; a plain
     // description is taken as it is.
@@ -271,27 +293,34 @@ void CGroupBuilder::AddEntry(int group, int n, const PointItem& item) {
     CInfoGroup& target = tpl_.m_groups[group];
     // The options of the reference text taken apart here (as the entry line's reader would): the
     // reference set first, as that reader sets it before the description that may share it.
-    if (std::string_view reference;
-        item.TapDir().empty() && (RecordOptions(item.Record(), reference, extra_) ||
-                                  PlainOptions(item.RefText(refText_), reference, extra_))) {
+    std::string_view reference, extra;
+    bool optionsRead = false;
+    if (item.TapDir().empty()) {
+        if (recordOptions_.Read(item.Record(), reference)) {
+            extra = recordOptions_.Extra();
+            optionsRead = true;
+        } else if (PlainOptions(item.RefText(refText_), reference, extra_)) {
+            extra = extra_;
+            optionsRead = true;
+        }
+    }
+    // A point record's other texts are empty or its state texts, which hold none of the
+    // characters a line cuts at; a description as given holds none either.
+    if (optionsRead &&
+        ((item.Record() && descAsGiven) || CInfoEntry::TakesPlain(texts, std::string_view()))) {
         // Filled where the group keeps it: an entry is large and a station has hundreds of
         // thousands.
-        const bool filed = target.AddEntryInPlace([&](CInfoEntry& entry, const CInfoEntry* previous) {
+        target.AddEntryInPlace([&](CInfoEntry& entry, const CInfoEntry* previous) {
             // The point's own texts are shared when the entry takes them whole: no block is made.
-            if (const projectmodel::CCompactText& fcda = item.FcdaText(); fcda.View() == reference)
-                entry.m_strReference = fcda;
+            entry.m_strReference.AssignLike(reference, item.FcdaText());
+            entry.AssignTakenPlain(n, g_, n, texts, {}, previous, descAsGiven ? &item.DescText() : nullptr);
+            if (previous)
+                entry.m_strExtra.AssignLike(extra, previous->m_strExtra);
             else
-                entry.m_strReference = reference;
-            if (!entry.AssignPlain(n, g_, n, texts, {}, previous, descAsGiven ? &item.DescText() : nullptr))
-                return false;
-            if (previous && previous->m_strExtra.View() == std::string_view(extra_))
-                entry.m_strExtra = previous->m_strExtra;
-            else
-                entry.m_strExtra = std::string_view(extra_);
+                entry.m_strExtra = extra;
             return true;
         });
-        if (filed)
-            return;
+        return;
     }
     const projectmodel::CInfoEntryArray& entries = target.m_entries;
     const CInfoEntry* previous = entries.GetSize() > 0 ? &entries[entries.GetSize() - 1] : nullptr;

@@ -56,6 +56,16 @@ public:
         return AssignBlock(text);
     }
     CCompactText& operator=(const std::string& text) { return *this = std::string_view(text); }
+    // Assigns text, sharing the block of like when like holds the same text: no block is made. A
+    // short text is held in the word, as like holds it.
+    CCompactText& AssignLike(std::string_view text, const CCompactText& like) {
+        if (text.size() <= kInline)
+            return *this = text;
+        if (!like.IsInline() && like.BlockOf()->size == text.size() &&
+            std::memcmp(like.BlockOf()->Text(), text.data(), text.size()) == 0)
+            return *this = like;
+        return AssignBlock(text);
+    }
     CCompactText& operator=(const char* text) { return *this = std::string_view(text ? text : ""); }
     CCompactText& operator+=(std::string_view text);
     CCompactText& operator+=(char ch) { return *this += std::string_view(&ch, 1); }
@@ -80,6 +90,10 @@ public:
         Free();
         SetInline({});
     }
+
+    // The same for two texts sharing a block or holding the same short text (equal texts then),
+    // and never 0; equal texts held in blocks of their own differ in it.
+    std::uintptr_t Identity() const noexcept { return word_; }
 
     friend bool operator==(const CCompactText& a, const CCompactText& b) noexcept {
         return a.View() == b.View();

@@ -40,18 +40,32 @@ void ScanInts(std::string_view s, int* out, int count) {
     }
 }
 
-// Eight bytes at a time: most texts of an entry are references of some tens of bytes.
+// Eight bytes at a time: most texts of an entry are references of some tens of bytes. The last
+// word ends with the text (it may take bytes judged already), and a text of four to seven bytes
+// is two words of four that may overlap.
 bool IsAscii(std::string_view text) {
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    const char* p = text.data();
+    const std::size_t n = text.size();
     std::uint64_t high = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
+    if (n >= 8) {
         std::uint64_t word;
-        std::memcpy(&word, text.data() + i, sizeof word);
+        for (std::size_t i = 0; i + 8 < n; i += 8) {
+            std::memcpy(&word, p + i, sizeof word);
+            high |= word;
+        }
+        std::memcpy(&word, p + n - 8, sizeof word);
         high |= word;
+    } else if (n >= 4) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, p, sizeof head);
+        std::memcpy(&tail, p + n - 4, sizeof tail);
+        high = head | tail;
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            high |= static_cast<unsigned char>(p[i]);
     }
-    for (; i < text.size(); ++i)
-        high |= static_cast<unsigned char>(text[i]);
-    return (high & 0x8080808080808080u) == 0;
+    return (high & kHigh) == 0;
 }
 
 // Appends a text in its stored form (GBK, with its length) to an entry's bytes.
@@ -86,10 +100,7 @@ std::string LoadText(platform::CArchive& ar) {
 // Assigns text to a field, sharing the block of like when like holds the same text: no block of
 // its own is made.
 void AssignLike(CCompactText& field, std::string_view text, const CCompactText& like) {
-    if (like.View() == text)
-        field = like;
-    else
-        field = text;
+    field.AssignLike(text, like);
 }
 
 // One "key=value" option of an entry line (already trimmed): the key and value are cut at the
@@ -214,16 +225,27 @@ int CInfoEntry::ParseReference(std::string_view line) {
     return 1;
 }
 
+bool CInfoEntry::TakesPlain(const std::string_view (&texts)[5], std::string_view options) {
+    // Without these characters the line is cut at exactly its eight commas and the options at
+    // each ';', and every part is read trimmed: what AssignTakenPlain assigns.
+    for (const std::string_view text : texts)
+        if (HoldsEntryLineByte(text, kLineCutByte | kOptionSeparatorByte))
+            return false;
+    return !HoldsEntryLineByte(options, kLineCutByte);
+}
+
 int CInfoEntry::AssignPlain(int seq, int group, int entry, const std::string_view (&texts)[5],
                             std::string_view options, const CInfoEntry* previous,
                             const CCompactText* descHolder) {
-    // Without these characters the line is cut at exactly its eight commas and the options at
-    // each ';', and every part is read trimmed: what is assigned here.
-    for (const std::string_view text : texts)
-        if (HoldsEntryLineByte(text, kLineCutByte | kOptionSeparatorByte))
-            return 0;
-    if (HoldsEntryLineByte(options, kLineCutByte))
+    if (!TakesPlain(texts, options))
         return 0;
+    AssignTakenPlain(seq, group, entry, texts, options, previous, descHolder);
+    return 1;
+}
+
+void CInfoEntry::AssignTakenPlain(int seq, int group, int entry, const std::string_view (&texts)[5],
+                                  std::string_view options, const CInfoEntry* previous,
+                                  const CCompactText* descHolder) {
     std::string extra;
     // An empty options text sets nothing.
     for (std::size_t from = 0; !options.empty();) {
@@ -242,8 +264,9 @@ int CInfoEntry::AssignPlain(int seq, int group, int entry, const std::string_vie
         previous && desc != m_strReference.View() ? previous->m_strDesc : m_strReference;
     if (like.View() == desc)
         m_strDesc = like;
-    else if (descHolder && descHolder->View() == desc)
-        m_strDesc = *descHolder;
+    else if (descHolder && descHolder->View().size() == desc.size() &&
+             (descHolder->View().data() == desc.data() || descHolder->View() == desc))
+        m_strDesc = *descHolder; // mostly a view of the holder's own bytes: not compared
     else
         m_strDesc = desc;
     if (!previous) {
@@ -252,68 +275,96 @@ int CInfoEntry::AssignPlain(int seq, int group, int entry, const std::string_vie
         m_strField6 = TrimView(texts[2]);
         m_strField7 = TrimView(texts[3]);
         m_strField8 = TrimView(texts[4]);
-        return 1;
+        return;
     }
     AssignLike(m_strExtra, extra, previous->m_strExtra);
     AssignLike(m_strField5, TrimView(texts[1]), previous->m_strField5);
     AssignLike(m_strField6, TrimView(texts[2]), previous->m_strField6);
     AssignLike(m_strField7, TrimView(texts[3]), previous->m_strField7);
     AssignLike(m_strField8, TrimView(texts[4]), previous->m_strField8);
-    return 1;
 }
 
 namespace {
 
-// The stored form of the text stored last in one field of the entries of an array, while
-// the array is stored (the text viewed stays in its entry until then).
+// The stored form of the text converted last in one field of the entries of an array, while the
+// array is stored (the text stays in its entry until then): a text of the same identity (its block
+// shared, or the same short text) takes its bytes.
 struct StoredField {
-    std::string_view text;
+    std::uintptr_t text = 0; // no text's identity
     std::string bytes;
 };
 
+// Copies n bytes to out and gives the end of the copy: a text of up to sixteen bytes in two moves
+// that may overlap, without a call (most texts of an entry are short).
+char* PutBytes(char* out, const char* from, std::size_t n) {
+    if (n > 16) {
+        std::memcpy(out, from, n);
+    } else if (n >= 8) {
+        std::uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(out, &head, 8);
+        std::memcpy(out + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + n - 4, &tail, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = from[i];
+    }
+    return out + n;
+}
+
 // The entry's numbers and texts appended in their stored form. memos (one a text field) hold
-// the stored form of the text stored last in each field: a text equal to it takes its bytes.
+// the stored form of the text converted last in each field.
 void AppendEntry(std::string& bytes, const CInfoEntry& e, StoredField* memos) {
     using platform::CArchive;
-    const std::string_view texts[] = {e.m_strDesc.View(),   e.m_strField5.View(),   e.m_strField6.View(),
-                                      e.m_strField7.View(), e.m_strField8.View(),   e.m_strGroupName.View(),
-                                      e.m_strExtra.View(),  e.m_strReference.View()};
-    // The stored forms first: an ASCII text is its own, another is converted into its field's
-    // memo unless that holds it already (a shared block is the same bytes; other texts are
-    // compared). Then the entry is written whole into the room they take.
-    const StoredField* stored[std::size(texts)];
+    const CCompactText* const texts[] = {&e.m_strDesc,   &e.m_strField5,   &e.m_strField6,
+                                         &e.m_strField7, &e.m_strField8,   &e.m_strGroupName,
+                                         &e.m_strExtra,  &e.m_strReference};
+    // The room the entry may take: a stored form is at most a length form and as many bytes as
+    // the text (a GBK form is never longer). The entry is written in it in one pass and the room
+    // it did not take is given back.
     std::size_t room = 5 * 4;
-    for (std::size_t i = 0; i < std::size(texts); ++i) {
-        const std::string_view text = texts[i];
-        StoredField& memo = memos[i];
-        if (!memo.bytes.empty() && text.size() == memo.text.size() &&
-            (text.data() == memo.text.data() || text == memo.text)) {
-            stored[i] = &memo;
-        } else if (IsAscii(text)) {
-            stored[i] = nullptr;
-            room += CArchive::kMostLengthBytes + text.size();
-            continue;
-        } else {
-            memo.text = text;
-            memo.bytes.clear();
-            AppendText(memo.bytes, text);
-            stored[i] = &memo;
-        }
-        room += memo.bytes.size();
-    }
+    for (const CCompactText* text : texts)
+        room += CArchive::kMostLengthBytes + text->size();
     const std::size_t at = bytes.size();
     bytes.resize(at + room);
     char* out = bytes.data() + at;
     for (const int n : {e.m_nSeq, e.m_nGroup, e.m_nEntry, e.m_nFun, e.m_nInf})
         out = CArchive::PutU32(out, static_cast<std::uint32_t>(n));
     for (std::size_t i = 0; i < std::size(texts); ++i) {
-        std::string_view form = texts[i];
-        if (stored[i])
-            form = stored[i]->bytes;
-        else
-            out = CArchive::PutLength(out, form.size());
-        std::memcpy(out, form.data(), form.size());
-        out += form.size();
+        const CCompactText& field = *texts[i];
+        StoredField& memo = memos[i];
+        if (memo.text == field.Identity()) {
+            out = PutBytes(out, memo.bytes.data(), memo.bytes.size());
+            continue;
+        }
+        const std::string_view text = field.View();
+        // ASCII is the same in GBK: most texts of an entry are stored without a conversion.
+        if (IsAscii(text)) {
+            out = CArchive::PutLength(out, text.size());
+            out = PutBytes(out, text.data(), text.size());
+            continue;
+        }
+        // Converted behind a one-byte length where the tables convert it whole (the GBK form of a
+        // text of fewer than 255 bytes is shorter); otherwise as AppendText converts it.
+        memo.text = field.Identity();
+        std::size_t size = std::string_view::npos;
+        if (text.size() < 255)
+            size = platform::PutGbk(text, out + 1);
+        if (size != std::string_view::npos) {
+            *out = static_cast<char>(size);
+            memo.bytes.assign(out, size + 1);
+            out += size + 1;
+        } else {
+            memo.bytes.clear();
+            AppendText(memo.bytes, text);
+            out = PutBytes(out, memo.bytes.data(), memo.bytes.size());
+        }
     }
     bytes.resize(static_cast<std::size_t>(out - bytes.data()));
 }

@@ -53,6 +53,14 @@ public:
     int AssignPlain(int seq, int group, int entry, const std::string_view (&texts)[5],
                     std::string_view options, const CInfoEntry* previous = nullptr,
                     const CCompactText* descHolder = nullptr);
+    // Whether AssignPlain takes these texts and options: none holds a character the line would
+    // cut or group at.
+    static bool TakesPlain(const std::string_view (&texts)[5], std::string_view options);
+    // AssignPlain for texts and options it takes (TakesPlain, or known to hold none of those
+    // characters), without judging them again.
+    void AssignTakenPlain(int seq, int group, int entry, const std::string_view (&texts)[5],
+                          std::string_view options, const CInfoEntry* previous = nullptr,
+                          const CCompactText* descHolder = nullptr);
 
     // The entry as stored in the SCD cache: five numbers, then description, fields 5 to 8, group
     // name, extra options and reference. Texts are GBK in the archive.

@@ -14,8 +14,8 @@ int CInfoGroup::AddEntryFromText(std::string_view line) {
 
 void CInfoGroup::GiveName(CInfoEntry& entry, const CInfoEntry* last) const {
     // The name the entries before hold, shared.
-    if (last && last->m_strGroupName == m_strName)
-        entry.m_strGroupName = last->m_strGroupName;
+    if (last)
+        entry.m_strGroupName.AssignLike(m_strName, last->m_strGroupName);
     else
         entry.m_strGroupName = m_strName;
 }

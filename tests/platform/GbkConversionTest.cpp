@@ -47,6 +47,18 @@ void ExpectUtf8ToGbkAsIconv(const std::string& utf8) {
     const bool slowOk = Utf8ToGbkByIconv(utf8, slow);
     EXPECT_EQ(fastOk, slowOk) << Shown(utf8);
     EXPECT_EQ(FirstDifference(fast, slow), std::string::npos) << Shown(utf8);
+    // Written in place, in the room of the text's own length: the same bytes, or none where iconv
+    // is to convert (a text it refuses among them); every text of the plane is written.
+    std::string put(utf8.size() + 1, '\x5A');
+    const std::size_t putSize = PutGbk(utf8, put.data());
+    if (putSize != std::string::npos) {
+        EXPECT_TRUE(slowOk) << Shown(utf8);
+        EXPECT_EQ(FirstDifference(put.substr(0, putSize), slow), std::string::npos) << Shown(utf8);
+    } else if (slowOk) {
+        EXPECT_TRUE(std::any_of(utf8.begin(), utf8.end(), [](char ch) { return (ch & 0xF8) == 0xF0; }))
+            << Shown(utf8);
+    }
+    EXPECT_EQ(put.back(), '\x5A') << Shown(utf8);
 }
 
 std::string Utf8Of(std::uint32_t cp) {

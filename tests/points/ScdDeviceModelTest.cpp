@@ -316,6 +316,54 @@ TEST(ScdDeviceModelRules, RecordOptionsAreThoseOfTheirReferenceText) {
     EXPECT_TRUE(fromRecords == fromRefs);
 }
 
+// Point records sharing the blocks of their CDC and control model texts, in runs and not, the
+// texts plain or not, short or long, between references that are plain or not: each entry has the
+// options its own reference text gives, whatever the record before it had.
+TEST(ScdDeviceModelRules, RecordsSharingTheirOptionTextsReadThemAsTheirOwn) {
+    const CCompactText pool[] = {"",
+                                 "SPS",
+                                 "DPC",
+                                 "sbo-with-enhanced-security",
+                                 "direct-with-normal-security",
+                                 "direct;with",
+                                 "a=(b)",
+                                 " padded-long-text ",
+                                 "'q'"};
+    const std::string_view references[] = {"LD/GGIO1$ST$Ind", "LD/X;Y$ST$", "LD/(A)$ST$",
+                                           " LD/CSWI1$CO$Pos "};
+    std::mt19937 random(4);
+    CInfoModel info;
+    info.m_strName = info.m_strType = "S";
+    std::vector<ScdPointRecord> records;
+    std::size_t cdc = 0, ctlModel = 0;
+    for (int i = 0; i < 2000; ++i) {
+        if (random() % 3 == 0)
+            cdc = random() % std::size(pool);
+        if (random() % 3 == 0)
+            ctlModel = random() % std::size(pool);
+        auto p = std::make_unique<CSCDPoint>();
+        p->m_strReference = std::string(references[random() % std::size(references)]) + std::to_string(i);
+        p->m_strCDC = pool[cdc];
+        p->m_strCtlModel = pool[ctlModel];
+        p->m_strDesc = "点" + std::to_string(i);
+        p->m_nClass = static_cast<std::uint8_t>(random() % 2 ? 10 : 13);
+        ScdPointRecord& r = records.emplace_back();
+        r.reference = p->m_strReference;
+        r.cdc = pool[cdc];
+        r.ctlModel = pool[ctlModel];
+        r.SetDesc(p->m_strDesc);
+        r.pointClass = p->m_nClass;
+        info.AddPoint(std::move(p));
+    }
+    const CDeviceTemplate fromRefs = BuildDeviceModel(info);
+    const CDeviceTemplate fromRecords = BuildDeviceModel(info, records);
+    platform::CArchive a, b;
+    fromRefs.Store(a);
+    fromRecords.Store(b);
+    EXPECT_EQ(b.Bytes(), a.Bytes());
+    EXPECT_TRUE(fromRecords == fromRefs);
+}
+
 // An entry that takes its point's reference or description whole shares the point's block (no
 // copy is made), and keeps it when the points go; a text the entry trims is its own.
 TEST(ScdDeviceModelRules, EntriesShareTheirPointsTexts) {

@@ -1,5 +1,6 @@
 // Entry-line parser, groups, device models and their cache form.
 #include "projectmodel/DeviceTemplate.h"
+#include "projectmodel/EntryLineBytes.h"
 #include "projectmodel/InfoGroup.h"
 #include "tests/support/Found.h"
 
@@ -466,6 +467,27 @@ TEST(InfoEntry, StoredTextsAreTheirGbkBytes) {
     EXPECT_EQ(stored.Bytes(), want.Bytes());
 }
 
+// A text of any length up to 40 bytes with one character beyond ASCII at any place (or none) is
+// stored as its GBK bytes: no byte of it is taken for ASCII unseen.
+TEST(InfoEntry, TextsWithOneCharacterBeyondAsciiAnywhereAreStoredConverted) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (std::size_t at = 0; at <= length; ++at) {
+            std::string text(length, 'a');
+            if (at < length)
+                text.replace(at, 1, "码");
+            CInfoEntry e;
+            e.m_strReference = text;
+            platform::CArchive ar;
+            e.Store(ar);
+            const std::string gbk = platform::ToGbk(text);
+            const std::string& bytes = ar.Bytes();
+            ASSERT_GE(bytes.size(), gbk.size());
+            EXPECT_EQ(bytes.substr(bytes.size() - gbk.size()), gbk) << length << " " << at;
+            EXPECT_EQ(static_cast<unsigned char>(bytes[bytes.size() - gbk.size() - 1]), gbk.size());
+        }
+    }
+}
+
 // A description given with the text that holds it shares that text's block when it is taken
 // whole, and is the entry's own when it is trimmed; the entry is the one filled without it.
 TEST(InfoEntry, DescriptionSharesTheBlockOfTheTextHoldingIt) {
@@ -530,4 +552,31 @@ TEST(InfoEntry, ArrayStoresEachEntryAsItselfAlone) {
     platform::CArchive together;
     entries.Store(together);
     EXPECT_EQ(together.Bytes(), alone.Bytes());
+}
+
+TEST(EntryLineBytes, EveryByteAtEveryPlaceOfTextsOfEveryLengthIsJudgedAsTheRuleJudgesIt) {
+    // Each byte value at each place of texts of 0 to 40 bytes otherwise plain (ASCII and
+    // multibyte filler), for every combination of kinds: the wide judging loads overlapping
+    // pieces and must neither miss a byte nor see one outside the text.
+    const std::uint8_t kinds[] = {kLineUnsafeByte, kLineCutByte, kOptionSeparatorByte,
+                                  kLineCutByte | kOptionSeparatorByte};
+    // The text lies inside a larger buffer whose bytes around it are all marked.
+    std::string buffer(128, ',');
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (std::size_t i = 0; i < length; ++i)
+            buffer[32 + i] = (i % 3 == 2) ? '\xE4' : static_cast<char>('a' + i % 26);
+        const std::string_view text(buffer.data() + 32, length);
+        for (const std::uint8_t what : kinds)
+            ASSERT_FALSE(HoldsEntryLineByte(text, what)) << length;
+        for (std::size_t at = 0; at < length; ++at) {
+            const char kept = buffer[32 + at];
+            for (int byte = 0; byte < 256; ++byte) {
+                buffer[32 + at] = static_cast<char>(byte);
+                for (const std::uint8_t what : kinds)
+                    ASSERT_EQ(HoldsEntryLineByte(text, what), HoldsEntryLineByteSlowly(text, what))
+                        << length << " " << at << " " << byte << " " << int(what);
+            }
+            buffer[32 + at] = kept;
+        }
+    }
 }
