@@ -32,7 +32,7 @@ enum class Kind : std::uint8_t {
 };
 
 // The kind of an element by its name: its part after the last ':', as the tree's finds compare it.
-Kind KindOf(std::string_view name) {
+Kind KindOfPrefixed(std::string_view name) {
     const auto is = [name](std::string_view local) {
         return name.size() >= local.size() && name.substr(name.size() - local.size()) == local &&
                (name.size() == local.size() || name[name.size() - local.size() - 1] == ':');
@@ -57,6 +57,51 @@ Kind KindOf(std::string_view name) {
     default:
         return Kind::Other;
     }
+}
+
+// The same, told at once for the names as the record's elements are mostly written (without a
+// prefix): by their length, then their bytes; any other name as KindOfPrefixed tells it.
+Kind KindOf(std::string_view name) {
+    const auto is = [name]<std::size_t n>(const char(&local)[n]) {
+        return std::memcmp(name.data(), local, n - 1) == 0;
+    };
+    switch (name.size()) {
+    case 2:
+        if (is("LN"))
+            return Kind::Ln;
+        break;
+    case 3:
+        if (is("DOI"))
+            return Kind::Doi;
+        if (is("LN0"))
+            return Kind::Ln0;
+        if (is("DAI"))
+            return Kind::Dai;
+        if (is("Val"))
+            return Kind::Val;
+        if (is("SDI"))
+            return Kind::Sdi;
+        break;
+    case 4:
+        if (is("FCDA"))
+            return Kind::Fcda;
+        break;
+    case 7:
+        if (is("LDevice"))
+            return Kind::LDevice;
+        break;
+    case 11:
+        if (is("AccessPoint"))
+            return Kind::AccessPoint;
+        break;
+    case 14:
+        if (is("SettingControl"))
+            return Kind::SettingControl;
+        break;
+    default:
+        break;
+    }
+    return KindOfPrefixed(name);
 }
 
 // A Val's text without surrounding blanks, as the tree's GetValue trims it.

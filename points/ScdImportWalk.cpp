@@ -10,6 +10,30 @@ namespace points {
 namespace {
 // Whether every character of text is one GBK holds, told at once (false when it cannot be told so).
 bool PlainlyGbk(std::string_view text);
+
+// The words a point's description gets for its attribute path: before it the phase the path ends
+// with, after it the part of a complex value its end names.
+void DescWordsOf(Leaf& leaf) {
+    static const struct {
+        const char* tail;
+        const char* text;
+    } phases[] = {{"phsA", "A相"}, {"phsB", "B相"}, {"phsC", "C相"}, {"neut", "零序"}};
+    const std::string_view attrPath = leaf.attrPath;
+    leaf.descBefore = {};
+    leaf.descAfter = {};
+    for (const auto& ph : phases)
+        if (EndsWith(attrPath, ph.tail)) {
+            leaf.descBefore = ph.text;
+            break;
+        }
+    if (attrPath.size() >= 10) {
+        const std::string_view part = attrPath.substr(attrPath.size() - 10, 8);
+        if (part == "cVal$mag")
+            leaf.descAfter = "幅值";
+        else if (part == "cVal$ang")
+            leaf.descAfter = "相角";
+    }
+}
 } // namespace
 
 const TypeLeaves& CSCDImport::Shared::LeavesOf(const std::string& key, bool rdre, const Type& type) {
@@ -67,6 +91,7 @@ void CSCDImport::Shared::WalkType(TypeLeaves& walked, bool rdre, const Type& typ
             .append(leaf.attrPath.View());
         leaf.tail =
             scl::CDataSetMembers::ReadTail(std::string_view(walked.tails).substr(leaf.tailAt), walked.cuts);
+        DescWordsOf(leaf);
     }
 }
 
@@ -96,7 +121,7 @@ void CSCDImport::Shared::WalkDO(Budget& budget, bool rdre, const std::string& to
             if (const Type* daType = types.Find(CScdTypeTables::DATypes, types.TextOf(da.type)))
                 WalkDAType(budget, rdre, topDo, doPath, fc, cdc, name, *daType, depth + 1, out);
         } else if (cls != 1) {
-            out.push_back({topDo, doPath, fc, cdc, name, cls, 0, 0, 0, {}});
+            out.push_back({topDo, doPath, fc, cdc, name, cls, 0, 0, 0, {}, {}, {}});
         }
     }
     for (const CScdTypeTables::Child& sdo : types.SubObjects(doType)) {
@@ -131,7 +156,7 @@ void CSCDImport::Shared::WalkDAType(Budget& budget, bool rdre, const std::string
             if (const Type* sub = types.Find(CScdTypeTables::DATypes, types.TextOf(bda.type)))
                 WalkDAType(budget, rdre, topDo, doPath, fc, cdc, path, *sub, depth + 1, out);
         } else if (cls != 1) {
-            out.push_back({topDo, doPath, fc, cdc, path, cls, 0, 0, 0, {}});
+            out.push_back({topDo, doPath, fc, cdc, path, cls, 0, 0, 0, {}, {}, {}});
         }
     }
 }
@@ -378,28 +403,9 @@ void CSCDImport::IedWalker::BuildPoint(const TypeLeaves& walked, const Leaf& lea
     }
     if (desc.empty()) {
         desc = reference;
-    } else {
-        static const struct {
-            const char* tail;
-            const char* text;
-        } phases[] = {{"phsA", "A相"}, {"phsB", "B相"}, {"phsC", "C相"}, {"neut", "零序"}};
-        std::string_view before, after;
-        for (const auto& ph : phases)
-            if (EndsWith(attrPath, ph.tail)) {
-                before = ph.text;
-                break;
-            }
-        if (attrPath.size() >= 10) {
-            const std::string_view part = attrPath.substr(attrPath.size() - 10, 8);
-            if (part == "cVal$mag")
-                after = "幅值";
-            else if (part == "cVal$ang")
-                after = "相角";
-        }
-        if (!before.empty() || !after.empty()) {
-            desc_.assign(before).append(desc).append(after);
-            desc = desc_;
-        }
+    } else if (!leaf.descBefore.empty() || !leaf.descAfter.empty()) {
+        desc_.assign(leaf.descBefore).append(desc).append(leaf.descAfter);
+        desc = desc_;
     }
     if (!PlainlyGbk(desc)) {
         if (desc.data() != desc_.data())

@@ -82,6 +82,9 @@ struct Leaf {
     // lies among its type's tails, and what the data-set test reads of it.
     std::size_t tailAt = 0;
     scl::CDataSetMembers::Tail tail;
+    // What a description of its points gets before and after it for the attribute's phase and
+    // part (BuildPoint's words), told by the attribute path: empty without.
+    std::string_view descBefore, descAfter;
 };
 
 // The path of a leaf's sub-data-objects below its data object (empty without any).
@@ -117,9 +120,10 @@ struct LnContext {
     std::string_view name;      // prefix + lnClass + inst (in reference)
     std::size_t pointBytes = 0; // what each point holds of the node's texts (name, inst, class, prefix)
     bool rdre = false;
-    // The DOI asked for last, by the name it was asked with.
+    // The DOI asked for last, by the name it was asked with (a leaf's text, held as long as the
+    // walk: viewed, not copied).
     bool lastAsked = false;
-    std::string lastName;
+    std::string_view lastName;
     std::uint32_t lastDoi = kNoElement;
     // The node's DOIs and the SDIs of its DOIs and SDIs by name (without regard to case).
     CRecordLookup children;
@@ -134,13 +138,13 @@ struct LnContext {
         children.Clear();
     }
 
-    // The node's first DOI of the name, or kNoElement.
+    // The node's first DOI of the name, or kNoElement; doName stays valid while the node is walked.
     std::uint32_t Doi(std::string_view doName) {
         // The leaves of a data object follow one another: its DOI is asked for many times running.
         if (lastAsked && doName == lastName)
             return lastDoi;
         lastAsked = true;
-        lastName.assign(doName);
+        lastName = doName;
         const CIedRecord::Node& n = record->NodeAt(node);
         lastDoi = children.Find(*record, n.firstDoi, n.dois, doName);
         return lastDoi;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace scl {
 
@@ -20,14 +21,39 @@ std::uint64_t Step(std::uint64_t hash, char ch) {
     return (hash + static_cast<unsigned char>(ch) + 1) * kFactor;
 }
 
-// Steps over the bytes lower-cased, as many Steps do: four bytes at a time, the product of the
-// hash so far by the factor's fourth power the only one each waits for.
+// Eight bytes lower-cased at once (A-Z only; bytes of 0x80 and above are left as they are): a
+// byte's top bit, with those above it kept out of the sums, tells whether it lies within A-Z.
+std::uint64_t LowerAsciiWord(std::uint64_t word) {
+    constexpr std::uint64_t kEach = 0x0101010101010101ull;
+    const std::uint64_t low = word & (0x7F * kEach);
+    const std::uint64_t fromA = low + (0x80 - 'A') * kEach;     // top bit: at least 'A'
+    const std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * kEach; // top bit: past 'Z'
+    const std::uint64_t upper = fromA & ~pastZ & ~word & (0x80 * kEach);
+    return word | upper >> 2; // 0x80 >> 2: the bit that makes a capital small
+}
+
+// Steps over the bytes lower-cased, as many Steps do: eight bytes at a time (read as one word on
+// a little-endian machine), then four, the product of the hash so far by the factor's power the
+// only one each waits for.
 std::uint64_t StepOver(std::uint64_t hash, std::string_view bytes) {
     constexpr std::uint64_t k1 = kFactor, k2 = k1 * kFactor, k3 = k2 * kFactor, k4 = k3 * kFactor;
     const auto c = [&bytes](std::size_t i) -> std::uint64_t {
         return static_cast<unsigned char>(LowerAscii(bytes[i])) + 1u;
     };
     std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t k5 = k4 * kFactor, k6 = k5 * kFactor, k7 = k6 * kFactor, k8 = k7 * kFactor;
+        // Each byte's "+ 1" of a Step, carried by its factor, summed once.
+        constexpr std::uint64_t kOnes = k1 + k2 + k3 + k4 + k5 + k6 + k7 + k8;
+        for (; i + 8 <= bytes.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + i, 8);
+            word = LowerAsciiWord(word);
+            const auto b = [word](int n) -> std::uint64_t { return (word >> (8 * n)) & 0xFF; };
+            hash = hash * k8 + b(0) * k8 + b(1) * k7 + b(2) * k6 + b(3) * k5 + b(4) * k4 + b(5) * k3 +
+                   b(6) * k2 + b(7) * k1 + kOnes;
+        }
+    }
     for (; i + 4 <= bytes.size(); i += 4)
         hash = (hash + c(i)) * k4 + c(i + 1) * k3 + c(i + 2) * k2 + c(i + 3) * k1;
     for (; i < bytes.size(); ++i)

@@ -1123,6 +1123,37 @@ TEST(DataSetIndexTest, MembersMatchWholeReferences) {
     EXPECT_FALSE(index.Matches("LD/GGIO500$ST$Ind$stVal"));
 }
 
+// Members and references differ in case only in A-Z: every byte value, at every place of the
+// words a long member is read in, matches itself and its other case when it is a letter, and
+// nothing else (bytes next to the letters and those of 0x80 and above keep their case's bit).
+TEST(DataSetIndexTest, OnlyLettersMatchInTheOtherCase) {
+    const std::string base = "ld/ggio1$st$ind$general$q$t"; // a member longer than two words
+    for (int value = 1; value < 256; ++value) {
+        const char ch = static_cast<char>(value);
+        if (ch == '$' || (value ^ 0x20) == '$')
+            continue;
+        const bool letter = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+        for (const std::size_t at : {std::size_t{0}, std::size_t{3}, std::size_t{7}, std::size_t{12},
+                                     std::size_t{19}, base.size() - 1}) {
+            std::string member = base;
+            member[at] = ch;
+            std::string other = member;
+            other[at] = static_cast<char>(value ^ 0x20);
+            CDataSetIndex index;
+            index.Add(member);
+            EXPECT_TRUE(index.Matches(member)) << value << " at " << at;
+            EXPECT_EQ(index.Matches(other), letter) << value << " at " << at;
+            // Held as the other one, the same.
+            CDataSetIndex flipped;
+            flipped.Add(other);
+            EXPECT_EQ(flipped.Matches(member), letter) << value << " at " << at;
+            // A start read in words, the rest byte by byte.
+            EXPECT_EQ(index.Matches(index.Start(std::string_view(other).substr(0, 20)), other), letter)
+                << value << " at " << at;
+        }
+    }
+}
+
 // A member written straight into the index is held and found as one added whole: each after the
 // one before, a part of a reference when it ends in "$" (of any length, past 63 bytes too).
 TEST(DataSetIndexTest, MembersWrittenInPlaceAreHeldAsAdded) {
