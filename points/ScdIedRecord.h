@@ -16,9 +16,9 @@
 #include "scl/XmlReader.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -45,6 +45,27 @@ private:
     static constexpr std::size_t kChunkBytes = std::size_t{16} << 10;
     std::vector<std::string> chunks_;
     std::size_t current_ = 0;
+};
+
+// Whether the walk reads the DOIs of a node of this lnType: kNoElement when the file does not
+// define the type, otherwise a number of the caller's for it, which the node keeps. It refers to
+// the caller's test (called directly, without a copy), which outlives the read it is given to.
+class CNodeTypeTest {
+public:
+    CNodeTypeTest() = default;
+    template <class Test>
+    requires(!std::is_same_v<Test, CNodeTypeTest> &&
+             std::is_invocable_r_v<std::uint32_t, const Test&, std::string_view>)
+        CNodeTypeTest(const Test& test)
+        : test_(&test), call_([](const void* t, std::string_view lnType) -> std::uint32_t {
+              return (*static_cast<const Test*>(t))(lnType);
+          }) {}
+    explicit operator bool() const { return call_ != nullptr; }
+    std::uint32_t operator()(std::string_view lnType) const { return call_(test_, lnType); }
+
+private:
+    const void* test_ = nullptr;
+    std::uint32_t (*call_)(const void*, std::string_view) = nullptr;
 };
 
 class CIedRecord {
@@ -81,9 +102,8 @@ public:
     };
     enum IedText { Name, Desc, Manufacturer, Type, ConfigVersion, IedTexts };
 
-    // Whether the walk reads the DOIs of a node of this lnType: kNoElement when the file does not
-    // define the type, otherwise a number of the caller's for it, which the node keeps.
-    using TypeTest = std::function<std::uint32_t(std::string_view lnType)>;
+    // Whether the walk reads the DOIs of a node of this lnType (CNodeTypeTest).
+    using TypeTest = CNodeTypeTest;
 
     // Reads the IED the reader stands before (its start tag comes next) and every data-set member
     // below it into members (emptied first): the last event read (Done when the IED ended as XML

@@ -57,6 +57,7 @@ void CSCDImport::Shared::WalkType(TypeLeaves& walked, bool rdre, const Type& typ
     walked.leaves.clear();
     walked.tails.clear();
     walked.cuts.clear();
+    walked.longestTail = 0;
     walked.type = &type;
     Budget& budget = walked.walk;
     budget.SetLimits(limits);
@@ -92,6 +93,7 @@ void CSCDImport::Shared::WalkType(TypeLeaves& walked, bool rdre, const Type& typ
         leaf.tail =
             scl::CDataSetMembers::ReadTail(std::string_view(walked.tails).substr(leaf.tailAt), walked.cuts);
         DescWordsOf(leaf);
+        walked.longestTail = std::max<std::size_t>(walked.longestTail, leaf.tail.size);
     }
 }
 
@@ -162,13 +164,16 @@ void CSCDImport::Shared::WalkDAType(Budget& budget, bool rdre, const std::string
 }
 
 scl::CXmlReader::Event CSCDImport::IedWalker::ReadRecord(scl::CXmlReader& reader) {
-    const scl::CXmlReader::Event last = record_.Read(reader, dataSet_, typed_);
+    // The node types whose DOIs the walk reads.
+    const auto typed = [this](std::string_view lnType) { return Typed(lnType); };
+    const scl::CXmlReader::Event last = record_.Read(reader, dataSet_, typed);
     CountRecordBytes();
     return last;
 }
 
 void CSCDImport::IedWalker::ReadRecord(const CtBase& ied) {
-    record_.Read(ied, dataSet_, typed_);
+    const auto typed = [this](std::string_view lnType) { return Typed(lnType); };
+    record_.Read(ied, dataSet_, typed);
     CountRecordBytes();
 }
 
@@ -276,20 +281,6 @@ void CSCDImport::IedWalker::ReadLN() {
     ln.lnClass = record_.Text(node.lnClass);
     ln.prefix = record_.Text(node.prefix);
     ln.inst = record_.Text(node.inst);
-    ln.reference.assign(ln.ldInst)
-        .append(1, '/')
-        .append(ln.prefix)
-        .append(ln.lnClass)
-        .append(ln.inst)
-        .append(1, '$');
-    ln.name = std::string_view(ln.reference)
-                  .substr(ln.ldInst.size() + 1, ln.reference.size() - ln.ldInst.size() - 2);
-    ln.pointBytes = ln.name.size() + ln.inst.size() + ln.lnClass.size() + ln.prefix.size();
-    // The node's start of every reference, written once for its leaves.
-    if (referenceRoom_.size() < ln.reference.size())
-        referenceRoom_.resize(ln.reference.size());
-    std::memcpy(referenceRoom_.data(), ln.reference.data(), ln.reference.size());
-    dataSetStart_ = dataSet_.Start(ln.reference);
     if (EqualsLowered(ln.lnClass, "RDRE")) {
         ln.rdre = true;
         model_->m_bRecorder = 1;
@@ -348,6 +339,29 @@ void CSCDImport::IedWalker::ReadLN() {
         budget_.FailAs(walked.walk);
         return;
     }
+    if (walked.leaves.empty())
+        return;
+    // The node's start of every reference, "ldInst/name$", written once for its leaves, in room for
+    // the longest end of its type's leaves after it.
+    const std::size_t start = ln.ldInst.size() + ln.prefix.size() + ln.lnClass.size() + ln.inst.size() + 2;
+    if (referenceRoom_.size() < start + walked.longestTail)
+        referenceRoom_.resize(start + walked.longestTail);
+    char* out = referenceRoom_.data();
+    const auto put = [&out](std::string_view text) {
+        if (!text.empty())
+            std::memcpy(out, text.data(), text.size());
+        out += text.size();
+    };
+    put(ln.ldInst);
+    *out++ = '/';
+    put(ln.prefix);
+    put(ln.lnClass);
+    put(ln.inst);
+    *out++ = '$';
+    ln.reference = std::string_view(referenceRoom_.data(), start);
+    ln.name = ln.reference.substr(ln.ldInst.size() + 1, start - ln.ldInst.size() - 2);
+    ln.pointBytes = ln.name.size() + ln.inst.size() + ln.lnClass.size() + ln.prefix.size();
+    dataSetStart_ = dataSet_.Start(ln.reference);
     // A node whose leaves could break a ceiling fails before building any of them when they would.
     if (walked.leaves.size() > budget_.PointRoom()) {
         std::uint64_t taken = 0;
@@ -364,11 +378,10 @@ void CSCDImport::IedWalker::ReadLN() {
 }
 
 bool CSCDImport::IedWalker::Takes(const TypeLeaves& walked, const Leaf& leaf) {
-    // The leaf's end after the node's start, written in the room kept from leaf to leaf.
+    // The leaf's end after the node's start, written in the room kept from leaf to leaf (made for
+    // the longest end when the node was started).
     const std::string_view tail = walked.TailOf(leaf);
     const std::size_t start = ln_.reference.size();
-    if (referenceRoom_.size() < start + tail.size())
-        referenceRoom_.resize(start + tail.size());
     if (!tail.empty())
         std::memcpy(referenceRoom_.data() + start, tail.data(), tail.size());
     reference_ = std::string_view(referenceRoom_.data(), start + tail.size());

@@ -97,7 +97,8 @@ inline std::string_view SdoNameOf(const Leaf& leaf) {
 // The walk's nodes count for the file once, for the first IED that uses the type.
 struct TypeLeaves {
     std::vector<Leaf> leaves;
-    std::string tails; // the leaves' reference ends, one after another
+    std::string tails;           // the leaves' reference ends, one after another
+    std::size_t longestTail = 0; // the most bytes of them one leaf has
     std::vector<scl::CDataSetMembers::Cut> cuts;
     scl::CTypeWalkBudget walk; // how the walk ended: failed or not
     std::uint64_t nodes = 0, pathBytes = 0;
@@ -113,10 +114,12 @@ struct TypeLeaves {
 struct LnContext {
     const CIedRecord* record = nullptr;
     std::uint32_t node = kNoElement;
-    std::string ldInst;
+    std::string_view ldInst; // (a text of the record)
     // The node's texts, viewed in the record.
     std::string_view prefix, lnClass, inst;
-    std::string reference;      // ldInst + "/" + name + "$": the start of every point's reference
+    // ldInst + "/" + name + "$": the start of every point's reference (in the walker's room for
+    // them, once the node's leaves are known).
+    std::string_view reference;
     std::string_view name;      // prefix + lnClass + inst (in reference)
     std::size_t pointBytes = 0; // what each point holds of the node's texts (name, inst, class, prefix)
     bool rdre = false;
@@ -128,11 +131,12 @@ struct LnContext {
     // The node's DOIs and the SDIs of its DOIs and SDIs by name (without regard to case).
     CRecordLookup children;
 
-    // Starts on the next logical node of the IED; the texts and the index keep their room.
+    // Starts on the next logical node of the IED (device: a text of the record); the index keeps
+    // its room.
     void Start(const CIedRecord& walked, std::uint32_t element, std::string_view device) {
         record = &walked;
         node = element;
-        ldInst.assign(device);
+        ldInst = device;
         rdre = false;
         lastAsked = false;
         children.Clear();
@@ -270,9 +274,7 @@ struct CSCDImport::IedResult {
 // Each IED has a budget of its own; what it used is charged to the file's in file order.
 class CSCDImport::IedWalker {
 public:
-    explicit IedWalker(Shared& shared)
-        : shared_(shared), budget_(shared.limits),
-          typed_([this](std::string_view lnType) { return Typed(lnType); }) {
+    explicit IedWalker(Shared& shared) : shared_(shared), budget_(shared.limits) {
         budget_.SetBrake(&shared.brake);
     }
     // The record of the IED to be walked next and its data-set members, read from its bytes (the
@@ -380,7 +382,6 @@ private:
     std::string rest_;           // a point's path below its DOI
     std::string referenceRoom_;  // where the references of the node's leaves are written
     std::string_view reference_; // the reference of the leaf last looked at (in referenceRoom_)
-    CIedRecord::TypeTest typed_; // the node types whose DOIs the walk reads
     std::string typedKey_;
     CIedRecord record_;             // of the IED to be walked
     std::uint64_t recordBytes_ = 0; // what CountRecordBytes told last

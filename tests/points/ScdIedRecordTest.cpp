@@ -70,7 +70,8 @@ std::string Dump(const CIedRecord& r, const CDataSetMembers& members) {
 }
 
 // An IED of every shape the record reads (the root binds the prefix s to SCL's namespace and e to
-// another; "\r\n" line ends where the text says so).
+// another; "\r\n" line ends where the text says so), with elements whose names differ from those
+// it reads in one byte ("near miss").
 const char* const kTrickyIed =
     "<s:IED name=\"R&amp;1\" desc=\"a&#x4E00;b&#20108; \" manufacturer=\"M&lt;\" type=\"  T\tx\r\n y\" "
     "e:name=\"other\">"
@@ -78,8 +79,11 @@ const char* const kTrickyIed =
     "<Services><FCDA ldInst=\"X\" prefix=\"p\" lnClass=\"L\" lnInst=\"2\" fc=\"MX\" doName=\"A.phsA\" "
     "daName=\"cVal.mag\"/></Services>"
     "<s:AccessPoint name=\"S1\"><Server><LDevice inst=\"LD&amp;\">"
+    "<LNx lnType=\"G\" lnClass=\"near miss\"/><LN1 lnType=\"G\" lnClass=\"near miss\"/>"
+    "<FCDx ldInst=\"near miss\"/><LDevicx inst=\"near miss\"/>"
     "<LN lnClass=\"GGIO\" inst=\"1\" lnType=\"G\" prefix=\"\">"
     "<DOI name=\"Ind1\" desc=\"first\"/><DOI name=\"IND1\" desc=\"second\"/>"
+    "<DOx name=\"near miss\"/><xOI name=\"near miss\"/><SDx name=\"near miss\"/><DAx name=\"dU\"/>"
     "<e:DOI name=\"Ind2\" desc=\"line&#10;feed\">"
     "<SDI name=\"stVal\" desc=\"s1\"><DAI name=\"dU\"><Val>  a<!--c--> <![CDATA[ <b>&amp; ]]>&amp;<?pi x?>  "
     "z \r\n</Val><Val>second</Val></DAI></SDI>"
@@ -177,8 +181,8 @@ TEST_F(ScdIedRecords, ReadFromTheBytesHoldsWhatTheTreeHolds) {
               "[Mod][][][direct-with-normal-security]0", "[runs][][xy  w\nv][]0", "[cdata][][][]0",
               "LN[][][][3]0", "X/pL2$MX$A$phsA$cVal$mag", "\ndeep/$$$", "\nLD/GGIO1$ST$Ind1$q$"})
             EXPECT_NE(tricky.find(held), std::string::npos) << held << " in " << tricky;
-        for (const char* unread :
-             {"unread", "not one", "[LLN0][][second]", "not this", "inner", "not below", "nested]["})
+        for (const char* unread : {"unread", "not one", "[LLN0][][second]", "not this", "inner", "not below",
+                                   "nested][", "near miss"})
             EXPECT_EQ(tricky.find(unread), std::string::npos) << unread << " in " << tricky;
     }
 }
