@@ -32,7 +32,7 @@ enum class Kind : std::uint8_t {
 };
 
 // The kind of an element by its name: its part after the last ':', as the tree's finds compare it.
-Kind KindOfPrefixed(std::string_view name) {
+[[gnu::noinline]] Kind KindOfPrefixed(std::string_view name) {
     const auto is = [name](std::string_view local) {
         return name.size() >= local.size() && name.substr(name.size() - local.size()) == local &&
                (name.size() == local.size() || name[name.size() - local.size() - 1] == ':');
@@ -61,7 +61,7 @@ Kind KindOfPrefixed(std::string_view name) {
 
 // The same, told at once for the names as the record's elements are mostly written (without a
 // prefix): by their length, then their bytes; any other name as KindOfPrefixed tells it.
-Kind KindOf(std::string_view name) {
+[[gnu::always_inline]] inline Kind KindOf(std::string_view name) {
     const auto is = [name]<std::size_t n>(const char(&local)[n]) {
         return std::memcmp(name.data(), local, n - 1) == 0;
     };
@@ -197,10 +197,29 @@ void MemberOf(const std::string_view* a, std::string& member) {
     const std::size_t from = member.size();
     member.resize(from + size);
     char* out = member.data() + from;
+    // (The names are mostly short: copied in a word or two, without a call.)
     const auto put = [&out](std::string_view text) {
-        if (!text.empty())
-            std::memcpy(out, text.data(), text.size());
-        out += text.size();
+        const std::size_t n = text.size();
+        const char* in = text.data();
+        if (n > 16) {
+            std::memcpy(out, in, n);
+        } else if (n >= 8) {
+            std::uint64_t head, tail;
+            std::memcpy(&head, in, 8);
+            std::memcpy(&tail, in + n - 8, 8);
+            std::memcpy(out, &head, 8);
+            std::memcpy(out + n - 8, &tail, 8);
+        } else if (n >= 4) {
+            std::uint32_t head, tail;
+            std::memcpy(&head, in, 4);
+            std::memcpy(&tail, in + n - 4, 4);
+            std::memcpy(out, &head, 4);
+            std::memcpy(out + n - 4, &tail, 4);
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = in[i];
+        }
+        out += n;
     };
     // The data object and attribute names with their dots as "$".
     const auto putPath = [&out, &put](std::string_view path) {

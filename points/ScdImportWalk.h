@@ -322,9 +322,13 @@ private:
         const std::uint64_t hash =
             (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ lnType.size();
         AskedType& asked = askedTypes_[(hash ^ hash >> 32) % kAskedTypes];
-        if (asked.asked && asked.lnType == lnType)
+        // (A type of eight bytes or fewer is told by its size and its bytes in one word.)
+        if (asked.asked && asked.size == lnType.size() && asked.head == head &&
+            (lnType.size() <= 8 || asked.lnType == lnType))
             return asked.number;
         asked.asked = true;
+        asked.size = lnType.size();
+        asked.head = head;
         asked.lnType.assign(lnType);
         asked.number = NumberOf(lnType);
         return asked.number;
@@ -372,6 +376,8 @@ private:
     std::unordered_map<std::string, std::uint32_t> typeNumbers_; // by key
     struct AskedType {
         bool asked = false;
+        std::size_t size = 0;
+        std::uint64_t head = 0; // its first eight bytes (fewer: the rest 0)
         std::string lnType;
         std::uint32_t number = kNoElement;
     };

@@ -99,11 +99,6 @@ void Reserve(std::vector<Slot>& table, std::size_t count) {
 
 } // namespace
 
-std::string_view CDataSetMembers::Member(std::size_t i) const {
-    const std::size_t from = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(arena_).substr(from, ends_[i] - from);
-}
-
 std::string_view CDataSetMembers::Part(std::uint32_t i) const {
     return WithoutTrailingDollars(Member(i));
 }
@@ -213,7 +208,7 @@ CDataSetMembers::Prefix CDataSetMembers::Start(std::string_view prefix) const {
     Index();
     // From "$" to "$": a part is looked up before each.
     const bool parts = parts_ != 0;
-    for (std::size_t from = 0;;) {
+    for (std::size_t from = 0; from < prefix.size();) {
         const std::size_t cut = prefix.find('$', from);
         start.hash = StepOver(start.hash, prefix.substr(from, cut - from));
         if (cut == std::string_view::npos)

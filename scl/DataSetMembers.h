@@ -65,7 +65,10 @@ public:
 
     // The members added since the last Clear, in their order, as written.
     std::size_t Size() const { return ends_.size(); }
-    std::string_view Member(std::size_t i) const;
+    std::string_view Member(std::size_t i) const {
+        const std::size_t from = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(arena_.data() + from, ends_[i] - from);
+    }
     // The bytes the members' arena, their ends and the tables hold (their room included).
     std::size_t HeldBytes() const;
 

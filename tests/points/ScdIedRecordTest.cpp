@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace points::scdwalk;
@@ -185,6 +186,33 @@ TEST_F(ScdIedRecords, ReadFromTheBytesHoldsWhatTheTreeHolds) {
                                    "nested][", "near miss"})
             EXPECT_EQ(tricky.find(unread), std::string::npos) << unread << " in " << tricky;
     }
+}
+
+// A data-set member is written whole, its names of any length (none to past two words) one after
+// another, the dots of its data object and attribute names made "$".
+TEST_F(ScdIedRecords, AMemberHoldsEachOfItsNamesWhole) {
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+    std::string fcdas, expected;
+    for (std::size_t n = 0; n <= 20; ++n) {
+        // The names of each member differ in length, so that each is of every length once.
+        const auto name = [&](std::size_t k) {
+            std::string text = letters.substr(k % 5, (n + k) % 21);
+            for (std::size_t at = 3; at < text.size(); at += 5)
+                text[at] = '.';
+            return text;
+        };
+        const std::string ld = name(0), prefix = name(1), cls = name(2), inst = name(3), fc = name(4),
+                          doName = name(5), daName = name(6);
+        fcdas += "<FCDA ldInst=\"" + ld + "\" prefix=\"" + prefix + "\" lnClass=\"" + cls + "\" lnInst=\"" +
+                 inst + "\" fc=\"" + fc + "\" doName=\"" + doName + "\" daName=\"" + daName + "\"/>";
+        std::string path = doName + "$" + daName;
+        std::replace(path.begin(), path.end(), '.', '$');
+        expected += "\n" + ld + "/" + prefix + cls + inst + "$" + fc + "$" + path;
+    }
+    Load("<?xml version=\"1.0\"?>", "<IED name=\"R\"><DataSet>" + fcdas + "</DataSet></IED>", false, true);
+    const auto [fromTree, fromBytes] = BothWays(0);
+    EXPECT_EQ(fromBytes, fromTree);
+    EXPECT_EQ(fromBytes.substr(fromBytes.find("\nmembers") + 8), expected);
 }
 
 // The IEDs a file keeps in its document are read into the same records as those left out of it.
