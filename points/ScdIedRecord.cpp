@@ -197,30 +197,7 @@ void MemberOf(const std::string_view* a, std::string& member) {
     const std::size_t from = member.size();
     member.resize(from + size);
     char* out = member.data() + from;
-    // (The names are mostly short: copied in a word or two, without a call.)
-    const auto put = [&out](std::string_view text) {
-        const std::size_t n = text.size();
-        const char* in = text.data();
-        if (n > 16) {
-            std::memcpy(out, in, n);
-        } else if (n >= 8) {
-            std::uint64_t head, tail;
-            std::memcpy(&head, in, 8);
-            std::memcpy(&tail, in + n - 8, 8);
-            std::memcpy(out, &head, 8);
-            std::memcpy(out + n - 8, &tail, 8);
-        } else if (n >= 4) {
-            std::uint32_t head, tail;
-            std::memcpy(&head, in, 4);
-            std::memcpy(&tail, in + n - 4, 4);
-            std::memcpy(out, &head, 4);
-            std::memcpy(out + n - 4, &tail, 4);
-        } else {
-            for (std::size_t i = 0; i < n; ++i)
-                out[i] = in[i];
-        }
-        out += n;
-    };
+    const auto put = [&out](std::string_view text) { out = PutText(out, text); };
     // The data object and attribute names with their dots as "$".
     const auto putPath = [&out, &put](std::string_view path) {
         char* const at = out;

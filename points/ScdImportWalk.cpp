@@ -347,11 +347,7 @@ void CSCDImport::IedWalker::ReadLN() {
     if (referenceRoom_.size() < start + walked.longestTail)
         referenceRoom_.resize(start + walked.longestTail);
     char* out = referenceRoom_.data();
-    const auto put = [&out](std::string_view text) {
-        if (!text.empty())
-            std::memcpy(out, text.data(), text.size());
-        out += text.size();
-    };
+    const auto put = [&out](std::string_view text) { out = PutText(out, text); };
     put(ln.ldInst);
     *out++ = '/';
     put(ln.prefix);
@@ -382,8 +378,7 @@ bool CSCDImport::IedWalker::Takes(const TypeLeaves& walked, const Leaf& leaf) {
     // the longest end when the node was started).
     const std::string_view tail = walked.TailOf(leaf);
     const std::size_t start = ln_.reference.size();
-    if (!tail.empty())
-        std::memcpy(referenceRoom_.data() + start, tail.data(), tail.size());
+    PutText(referenceRoom_.data() + start, tail);
     reference_ = std::string_view(referenceRoom_.data(), start + tail.size());
     return leaf.pointClass == 13 ||
            dataSet_.Matches(dataSetStart_, leaf.tail, walked.cuts.data(), reference_);
@@ -509,7 +504,8 @@ std::string_view CSCDImport::IedWalker::DescriptionOf(std::uint32_t instance, st
     std::string_view text;
     if (shared_.descFromDu)
         text = record_.Text(element.dU);
-    if (!path.empty()) {
+    // (An instance without SDIs has nothing below it to look for.)
+    if (!path.empty() && element.firstSdi != kNoElement) {
         const std::size_t cut = path.find('$');
         const std::string_view head = path.substr(0, cut);
         const std::string_view rest =

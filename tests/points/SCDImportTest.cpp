@@ -178,6 +178,39 @@ TEST_F(SCDImportTest, DescriptionsWithoutDuTakeTheDescAttribute) {
               "保护电流幅值"); // the SDI has no desc of its own
 }
 
+// A point's description is its DOI's, or that of the SDI its path names below the DOI (names
+// without regard to case), whether the DOI has one SDI, several or none.
+TEST_F(SCDImportTest, DescriptionsComeFromTheSdiThePointsPathNames) {
+    CProjectContext::Instance().m_bGetGoosePoints = true;
+    CProjectContext::Instance().m_bGetDescFromDu = false;
+    const std::string text =
+        "<?xml version=\"1.0\"?>\n<SCL><IED name=\"D\"><AccessPoint name=\"S1\"><Server>"
+        "<LDevice inst=\"LD\"><LN0 lnClass=\"LLN0\" inst=\"\" lnType=\"L0\"><DataSet name=\"ds\">"
+        "<FCDA ldInst=\"LD\" lnClass=\"GGIO\" lnInst=\"1\" doName=\"Ind1\" fc=\"ST\"/>"
+        "<FCDA ldInst=\"LD\" lnClass=\"GGIO\" lnInst=\"1\" doName=\"Ind2\" fc=\"ST\"/>"
+        "<FCDA ldInst=\"LD\" lnClass=\"GGIO\" lnInst=\"1\" doName=\"Ind3\" fc=\"ST\"/>"
+        "<FCDA ldInst=\"LD\" lnClass=\"GGIO\" lnInst=\"1\" doName=\"Ind4\" fc=\"ST\"/>"
+        "</DataSet></LN0><LN lnClass=\"GGIO\" inst=\"1\" lnType=\"G\">"
+        "<DOI name=\"Ind1\" desc=\"一\"><SDI name=\"stVal\" desc=\"甲\"/></DOI>"
+        "<DOI name=\"Ind2\" desc=\"二\"/>"
+        "<DOI name=\"IND3\" desc=\"三\"><SDI name=\"q\" desc=\"not this\"/><SDI name=\"STVAL\" "
+        "desc=\"丙\"/></DOI>"
+        "<DOI name=\"Ind4\" desc=\"四\"><SDI name=\"stVal\"/></DOI>"
+        "</LN></LDevice></Server></AccessPoint></IED>"
+        "<DataTypeTemplates><LNodeType id=\"L0\" lnClass=\"LLN0\"/>"
+        "<LNodeType id=\"G\" lnClass=\"GGIO\"><DO name=\"Ind1\" type=\"S\"/><DO name=\"Ind2\" type=\"S\"/>"
+        "<DO name=\"Ind3\" type=\"S\"/><DO name=\"Ind4\" type=\"S\"/></LNodeType>"
+        "<DOType id=\"S\" cdc=\"SPS\"><DA name=\"stVal\" bType=\"BOOLEAN\" fc=\"ST\"/></DOType>"
+        "</DataTypeTemplates></SCL>\n";
+    testsupport::WriteBytes(tmp / "descs.scd", text);
+    CConfigDoc doc;
+    CSCDImport import;
+    ASSERT_EQ(import.LoadSCDFile(doc, (tmp / "descs.scd").string()), 1);
+    const CInfoModel* d = Model(doc, "D");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(Descs(d->m_indications), (std::vector<std::string>{"甲", "二", "丙", "四"}));
+}
+
 TEST_F(SCDImportTest, ImportBuildsModelsDevicesAndTheCacheFile) {
     CConfigDoc doc;
     CSCDImport import;
