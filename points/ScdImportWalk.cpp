@@ -238,6 +238,9 @@ void CSCDImport::IedWalker::Walk(IedResult& result, std::uint64_t order) {
         for (std::uint32_t d = ap.firstDevice; d < ap.endDevice && !budget_.Failed(); ++d) {
             const CIedRecord::Device& ld = ied.DeviceAt(d);
             const std::string_view ldInst = ied.Text(ld.inst);
+            // The data sets' reading of the device's start of references, once for its nodes.
+            key_.assign(ldInst).append(1, '/');
+            deviceStart_ = dataSet_.Start(key_);
             // The LN0 first, then the LNs in file order.
             for (std::uint32_t n = ld.ln0 != kNoElement ? ld.ln0 : ld.firstLn; n != kNoElement;
                  n = n == ld.ln0 ? ld.firstLn : ied.NodeAt(n).next) {
@@ -357,7 +360,7 @@ void CSCDImport::IedWalker::ReadLN() {
     ln.reference = std::string_view(referenceRoom_.data(), start);
     ln.name = ln.reference.substr(ln.ldInst.size() + 1, start - ln.ldInst.size() - 2);
     ln.pointBytes = ln.name.size() + ln.inst.size() + ln.lnClass.size() + ln.prefix.size();
-    dataSetStart_ = dataSet_.Start(ln.reference);
+    dataSetStart_ = dataSet_.Start(deviceStart_, ln.reference);
     // A node whose leaves could break a ceiling fails before building any of them when they would.
     if (walked.leaves.size() > budget_.PointRoom()) {
         std::uint64_t taken = 0;

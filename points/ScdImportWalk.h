@@ -359,6 +359,7 @@ private:
     Shared& shared_;
     scl::CTypeWalkBudget budget_;
     CDataSetIndex dataSet_;
+    CDataSetIndex::Prefix deviceStart_;  // "ldInst/" of the device being read
     CDataSetIndex::Prefix dataSetStart_; // the start of the references of the node being read
     LnContext ln_;
     IedResult* result_ = nullptr;

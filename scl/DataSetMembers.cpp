@@ -202,21 +202,25 @@ void CDataSetMembers::Added() {
 }
 
 CDataSetMembers::Prefix CDataSetMembers::Start(std::string_view prefix) const {
-    Prefix start;
+    return Start(Prefix{}, prefix);
+}
+
+CDataSetMembers::Prefix CDataSetMembers::Start(const Prefix& from, std::string_view prefix) const {
     if (ends_.empty())
-        return start;
+        return {};
     Index();
+    Prefix start = from;
     // From "$" to "$": a part is looked up before each.
     const bool parts = parts_ != 0;
-    for (std::size_t from = 0; from < prefix.size();) {
-        const std::size_t cut = prefix.find('$', from);
-        start.hash = StepOver(start.hash, prefix.substr(from, cut - from));
+    for (std::size_t at = from.size; at < prefix.size();) {
+        const std::size_t cut = prefix.find('$', at);
+        start.hash = StepOver(start.hash, prefix.substr(at, cut - at));
         if (cut == std::string_view::npos)
             break;
         if (parts && !start.matched && HoldsPart(prefix.substr(0, cut), start.hash))
             start.matched = true;
         start.hash = Step(start.hash, '$');
-        from = cut + 1;
+        at = cut + 1;
     }
     start.size = prefix.size();
     return start;

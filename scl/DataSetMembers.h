@@ -40,6 +40,9 @@ public:
     };
     // Reads the start the references will have (the members must not change until they are tested).
     Prefix Start(std::string_view prefix) const;
+    // The same for a start that begins with the one from was read from (read once for the starts
+    // of many: a logical device's "ldInst/" for its nodes), only its bytes after that read.
+    Prefix Start(const Prefix& from, std::string_view prefix) const;
     // Matches(reference), for a reference that starts with the prefix read.
     bool Matches(const Prefix& prefix, std::string_view reference) const;
 

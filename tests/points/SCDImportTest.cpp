@@ -1156,6 +1156,26 @@ TEST(DataSetIndexTest, MembersMatchWholeReferences) {
     EXPECT_FALSE(index.Matches("LD/GGIO500$ST$Ind$stVal"));
 }
 
+// A start read on from a shorter start of it (cut at any byte, a member naming a part of either)
+// answers every test as the start read whole.
+TEST(DataSetIndexTest, AStartReadOnFromAShorterOneAnswersAsOneReadWhole) {
+    CDataSetIndex index;
+    for (const char* member :
+         {"PROT/PTOC1$ST$Op$", "PROT$", "PROT/PTOC1$", "MEAS/MMXU1$MX$Hz$mag$f", "ld$x/GGIO1$ST$Ind$stVal"})
+        index.Add(member);
+    for (const std::string reference :
+         {"PROT/PTOC1$ST$Op$general", "PROT$X/PTOC2$ST$Op$general", "MEAS/MMXU1$MX$Hz$mag$f",
+          "meas/mmxu1$mx$hz$mag$f", "LD$X/GGIO1$ST$Ind$stVal", "ld$x/GGIO1$ST$Ind$stVal",
+          "PROT/PTOC11$ST$Op$q"})
+        for (std::size_t end = 0; end <= reference.size(); ++end)
+            for (std::size_t cut = 0; cut <= end; ++cut) {
+                const CDataSetIndex::Prefix from = index.Start(reference.substr(0, cut));
+                const CDataSetIndex::Prefix start = index.Start(from, reference.substr(0, end));
+                EXPECT_EQ(index.Matches(start, reference), index.Matches(reference))
+                    << reference << " from " << cut << " to " << end;
+            }
+}
+
 // Members and references differ in case only in A-Z: every byte value, at every place of the
 // words a long member is read in, matches itself and its other case when it is a letter, and
 // nothing else (bytes next to the letters and those of 0x80 and above keep their case's bit).
