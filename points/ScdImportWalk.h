@@ -311,18 +311,28 @@ private:
     // otherwise); looked up in the file's types once a thread. The types asked for lately are
     // known by their bytes as written, without the key.
     std::uint32_t Typed(std::string_view lnType) {
-        // (Placed by their size and their first and last eight bytes; those of one place are told
-        // apart by their bytes.)
+        // (Placed by their size and their first and last bytes read as words; those of one place
+        // are told apart by their bytes. Eight bytes or fewer are all in the first word, read
+        // without a call: of four or more as two words of four, the second ending with the last.)
         std::uint64_t head = 0, tail = 0;
-        const std::size_t n = std::min<std::size_t>(lnType.size(), 8);
-        if (n != 0) {
-            std::memcpy(&head, lnType.data(), n);
-            std::memcpy(&tail, lnType.data() + lnType.size() - n, n);
+        const std::size_t n = lnType.size();
+        const char* const bytes = lnType.data();
+        if (n >= 8) {
+            std::memcpy(&head, bytes, 8);
+            std::memcpy(&tail, bytes + n - 8, 8);
+        } else if (n >= 4) {
+            std::uint32_t first, last;
+            std::memcpy(&first, bytes, 4);
+            std::memcpy(&last, bytes + n - 4, 4);
+            head = tail = first | std::uint64_t{last} << 32;
+        } else if (n != 0) {
+            head = tail = static_cast<unsigned char>(bytes[0]) |
+                          static_cast<unsigned>(static_cast<unsigned char>(bytes[n / 2])) << 8 |
+                          static_cast<unsigned>(static_cast<unsigned char>(bytes[n - 1])) << 16;
         }
-        const std::uint64_t hash =
-            (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ lnType.size();
+        const std::uint64_t hash = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ n;
         AskedType& asked = askedTypes_[(hash ^ hash >> 32) % kAskedTypes];
-        // (A type of eight bytes or fewer is told by its size and its bytes in one word.)
+        // (A type of eight bytes or fewer is told by its size and its first word.)
         if (asked.asked && asked.size == lnType.size() && asked.head == head &&
             (lnType.size() <= 8 || asked.lnType == lnType))
             return asked.number;
@@ -378,7 +388,7 @@ private:
     struct AskedType {
         bool asked = false;
         std::size_t size = 0;
-        std::uint64_t head = 0; // its first eight bytes (fewer: the rest 0)
+        std::uint64_t head = 0; // its first word as Typed reads it
         std::string lnType;
         std::uint32_t number = kNoElement;
     };

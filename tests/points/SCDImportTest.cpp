@@ -211,6 +211,51 @@ TEST_F(SCDImportTest, DescriptionsComeFromTheSdiThePointsPathNames) {
     EXPECT_EQ(Descs(d->m_indications), (std::vector<std::string>{"甲", "二", "丙", "四"}));
 }
 
+// Node types whose ids differ in one byte only, at any place, of any length, are told apart: each
+// node's points are those of its own type.
+TEST_F(SCDImportTest, NodeTypesDifferingInOneByteAreToldApart) {
+    CProjectContext::Instance().m_bGetGoosePoints = true;
+    std::vector<std::string> ids;
+    for (std::size_t n = 1; n <= 11; ++n) {
+        ids.push_back(std::string(n, 'a'));
+        for (std::size_t at = 0; at < n; ++at) {
+            std::string id(n, 'a');
+            id[at] = 'b';
+            ids.push_back(id);
+        }
+    }
+    std::string members, nodes, types;
+    std::vector<std::string> expected;
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        const std::string inst = std::to_string(k + 1), doName = "D" + std::to_string(k);
+        members += "<FCDA ldInst=\"LD\" lnClass=\"GGIO\" lnInst=\"" + inst + "\" doName=\"" + doName +
+                   "\" fc=\"ST\"/>";
+        nodes += "<LN lnClass=\"GGIO\" inst=\"" + inst + "\" lnType=\"" + ids[k] + "\"/>";
+        types += "<LNodeType id=\"" + ids[k] + "\" lnClass=\"GGIO\"><DO name=\"" + doName +
+                 "\" type=\"S\"/></LNodeType>";
+        expected.push_back("LD/GGIO" + inst + "$ST$" + doName + "$stVal");
+    }
+    const std::string text =
+        "<?xml version=\"1.0\"?>\n<SCL><IED name=\"D\"><AccessPoint name=\"S1\"><Server>"
+        "<LDevice inst=\"LD\"><LN0 lnClass=\"LLN0\" inst=\"\" lnType=\"L0\"><DataSet name=\"ds\">" +
+        members + "</DataSet></LN0>" + nodes +
+        "</LDevice></Server></AccessPoint></IED><DataTypeTemplates>"
+        "<LNodeType id=\"L0\" lnClass=\"LLN0\"/>" +
+        types +
+        "<DOType id=\"S\" cdc=\"SPS\"><DA name=\"stVal\" bType=\"BOOLEAN\" fc=\"ST\"/></DOType>"
+        "</DataTypeTemplates></SCL>\n";
+    testsupport::WriteBytes(tmp / "types.scd", text);
+    CConfigDoc doc;
+    CSCDImport import;
+    ASSERT_EQ(import.LoadSCDFile(doc, (tmp / "types.scd").string()), 1);
+    const CInfoModel* d = Model(doc, "D");
+    ASSERT_TRUE(d);
+    std::vector<std::string> references;
+    for (const auto& p : d->m_allPoints)
+        references.push_back(std::string(p->m_strReference));
+    EXPECT_EQ(references, expected);
+}
+
 TEST_F(SCDImportTest, ImportBuildsModelsDevicesAndTheCacheFile) {
     CConfigDoc doc;
     CSCDImport import;
