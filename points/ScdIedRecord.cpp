@@ -124,6 +124,25 @@ constexpr std::string_view kInstAttr[] = {"inst"};
 constexpr std::string_view kFcdaAttrs[] = {"ldInst", "prefix", "lnClass", "lnInst", "fc", "doName", "daName"};
 constexpr std::size_t kMostAttrs = std::size(kFcdaAttrs);
 
+// Whether the size bytes at a and b are the same, compared a word at a time without a call.
+template <std::size_t size> bool SameBytes(const char* a, const char* b) {
+    if constexpr (size >= 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        return x == y && SameBytes<size - 8>(a + 8, b + 8);
+    } else if constexpr (size >= 4) {
+        std::uint32_t x, y;
+        std::memcpy(&x, a, 4);
+        std::memcpy(&y, b, 4);
+        return x == y && SameBytes<size - 4>(a + 4, b + 4);
+    } else if constexpr (size > 0) {
+        return a[0] == b[0] && SameBytes<size - 1>(a + 1, b + 1);
+    } else {
+        return true;
+    }
+}
+
 // The attributes of the start tag a reader stands at: the first of each name, as the tree hands
 // its value out.
 class CScanAttributes {
@@ -142,7 +161,7 @@ public:
         const auto take = [&found, &left]<std::size_t i>(const XmlAttribute& attribute) {
             constexpr std::size_t size = names[i].size();
             if (found[i] || attribute.name.size() != size ||
-                std::memcmp(attribute.name.data(), names[i].data(), size) != 0)
+                !SameBytes<size>(attribute.name.data(), names[i].data()))
                 return false;
             found[i] = &attribute;
             --left;

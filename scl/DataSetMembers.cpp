@@ -193,14 +193,6 @@ void CDataSetMembers::Add(std::string_view member) {
     Added();
 }
 
-void CDataSetMembers::Added() {
-    const std::size_t from = ends_.empty() ? 0 : ends_.back();
-    ends_.push_back(static_cast<std::uint32_t>(arena_.size()));
-    if (!WithoutTrailingDollars(std::string_view(arena_).substr(from)).empty())
-        ++parts_;
-    indexed_ = false;
-}
-
 CDataSetMembers::Prefix CDataSetMembers::Start(std::string_view prefix) const {
     return Start(Prefix{}, prefix);
 }

@@ -86,7 +86,17 @@ private:
     bool HoldsPart(std::string_view text, std::uint64_t lowerHash) const;
     bool HoldsLowered(std::string_view text, std::uint64_t lowerHash) const;
     // The member after the last one's end in the arena has been added.
-    void Added();
+    void Added() {
+        const std::size_t from = ends_.empty() ? 0 : ends_.back();
+        ends_.push_back(static_cast<std::uint32_t>(arena_.size()));
+        // A part: more than "$"s.
+        for (std::size_t end = arena_.size(); end > from; --end)
+            if (arena_[end - 1] != '$') {
+                ++parts_;
+                break;
+            }
+        indexed_ = false;
+    }
 
     std::string arena_;               // the members' texts, one after another
     std::vector<std::uint32_t> ends_; // where each member's text ends in the arena

@@ -71,18 +71,18 @@ std::string Dump(const CIedRecord& r, const CDataSetMembers& members) {
 }
 
 // An IED of every shape the record reads (the root binds the prefix s to SCL's namespace and e to
-// another; "\r\n" line ends where the text says so), with elements whose names differ from those
-// it reads in one byte ("near miss").
+// another; "\r\n" line ends where the text says so), with elements and attributes whose names
+// differ from those it reads in one byte ("near miss").
 const char* const kTrickyIed =
     "<s:IED name=\"R&amp;1\" desc=\"a&#x4E00;b&#20108; \" manufacturer=\"M&lt;\" type=\"  T\tx\r\n y\" "
     "e:name=\"other\">"
-    "<FCDA ldInst=\"LD\" lnClass=\"GGIO\" lnInst=\"1\" fc=\"ST\" doName=\"Ind1.q\"/>"
+    "<FCDA ldInsX=\"near miss\" ldInst=\"LD\" lnClass=\"GGIO\" lnInst=\"1\" fc=\"ST\" doName=\"Ind1.q\"/>"
     "<Services><FCDA ldInst=\"X\" prefix=\"p\" lnClass=\"L\" lnInst=\"2\" fc=\"MX\" doName=\"A.phsA\" "
     "daName=\"cVal.mag\"/></Services>"
     "<s:AccessPoint name=\"S1\"><Server><LDevice inst=\"LD&amp;\">"
     "<LNx lnType=\"G\" lnClass=\"near miss\"/><LN1 lnType=\"G\" lnClass=\"near miss\"/>"
     "<FCDx ldInst=\"near miss\"/><LDevicx inst=\"near miss\"/>"
-    "<LN lnClass=\"GGIO\" inst=\"1\" lnType=\"G\" prefix=\"\">"
+    "<LN lnTypX=\"near miss\" lnClass=\"GGIO\" inst=\"1\" lnType=\"G\" prefix=\"\">"
     "<DOI name=\"Ind1\" desc=\"first\"/><DOI name=\"IND1\" desc=\"second\"/>"
     "<DOx name=\"near miss\"/><xOI name=\"near miss\"/><SDx name=\"near miss\"/><DAx name=\"dU\"/>"
     "<e:DOI name=\"Ind2\" desc=\"line&#10;feed\">"
