@@ -67,11 +67,6 @@ std::size_t Home(std::uint64_t hash, std::size_t mask) {
     return static_cast<std::size_t>(hash ^ hash >> 23 ^ hash >> 41) & mask;
 }
 
-// The bit of a part's length among the lengths of the parts held (the longest share one).
-std::uint64_t LengthBit(std::size_t length) {
-    return std::uint64_t{1} << std::min<std::size_t>(length, 63);
-}
-
 std::string_view WithoutTrailingDollars(std::string_view member) {
     while (!member.empty() && member.back() == '$')
         member.remove_suffix(1);
@@ -149,10 +144,7 @@ void CDataSetMembers::Index() const {
     }
 }
 
-bool CDataSetMembers::HoldsPart(std::string_view text, std::uint64_t lowerHash) const {
-    // Most cuts of a reference are of a length no part has.
-    if (!(partLengths_ & LengthBit(text.size())))
-        return false;
+bool CDataSetMembers::HoldsPartOfItsLength(std::string_view text, std::uint64_t lowerHash) const {
     const std::size_t mask = partTable_.size() - 1;
     const Slot tag = static_cast<Slot>(lowerHash >> 32) & tagBits_;
     for (std::size_t s = Home(lowerHash, mask); partTable_[s] != 0; s = (s + 1) & mask)

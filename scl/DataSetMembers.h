@@ -83,7 +83,15 @@ private:
     // The member a table slot names, cut to a part (without trailing "$") or whole.
     std::string_view Whole(std::uint32_t i) const { return Member(i); }
     std::string_view Part(std::uint32_t i) const;
-    bool HoldsPart(std::string_view text, std::uint64_t lowerHash) const;
+    // (Most cuts of a reference are of a length no part has: told without a call.)
+    bool HoldsPart(std::string_view text, std::uint64_t lowerHash) const {
+        return (partLengths_ & LengthBit(text.size())) != 0 && HoldsPartOfItsLength(text, lowerHash);
+    }
+    bool HoldsPartOfItsLength(std::string_view text, std::uint64_t lowerHash) const;
+    // The bit of a part's length among the lengths of the parts held (the longest share one).
+    static std::uint64_t LengthBit(std::size_t length) {
+        return std::uint64_t{1} << (length < 63 ? length : 63);
+    }
     bool HoldsLowered(std::string_view text, std::uint64_t lowerHash) const;
     // The member after the last one's end in the arena has been added.
     void Added() {
