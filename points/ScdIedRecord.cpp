@@ -32,7 +32,7 @@ enum class Kind : std::uint8_t {
 };
 
 // The kind of an element by its name: its part after the last ':', as the tree's finds compare it.
-Kind KindOf(std::string_view name) {
+[[gnu::noinline]] Kind KindOfPrefixed(std::string_view name) {
     const auto is = [name](std::string_view local) {
         return name.size() >= local.size() && name.substr(name.size() - local.size()) == local &&
                (name.size() == local.size() || name[name.size() - local.size() - 1] == ':');
@@ -59,6 +59,51 @@ Kind KindOf(std::string_view name) {
     }
 }
 
+// The same, told at once for the names as the record's elements are mostly written (without a
+// prefix): by their length, then their bytes; any other name as KindOfPrefixed tells it.
+[[gnu::always_inline]] inline Kind KindOf(std::string_view name) {
+    const auto is = [name]<std::size_t n>(const char(&local)[n]) {
+        return std::memcmp(name.data(), local, n - 1) == 0;
+    };
+    switch (name.size()) {
+    case 2:
+        if (is("LN"))
+            return Kind::Ln;
+        break;
+    case 3:
+        if (is("DOI"))
+            return Kind::Doi;
+        if (is("LN0"))
+            return Kind::Ln0;
+        if (is("DAI"))
+            return Kind::Dai;
+        if (is("Val"))
+            return Kind::Val;
+        if (is("SDI"))
+            return Kind::Sdi;
+        break;
+    case 4:
+        if (is("FCDA"))
+            return Kind::Fcda;
+        break;
+    case 7:
+        if (is("LDevice"))
+            return Kind::LDevice;
+        break;
+    case 11:
+        if (is("AccessPoint"))
+            return Kind::AccessPoint;
+        break;
+    case 14:
+        if (is("SettingControl"))
+            return Kind::SettingControl;
+        break;
+    default:
+        break;
+    }
+    return KindOfPrefixed(name);
+}
+
 // A Val's text without surrounding blanks, as the tree's GetValue trims it.
 std::string_view Trimmed(std::string_view text) {
     const auto blank = [](char c) {
@@ -79,6 +124,25 @@ constexpr std::string_view kInstAttr[] = {"inst"};
 constexpr std::string_view kFcdaAttrs[] = {"ldInst", "prefix", "lnClass", "lnInst", "fc", "doName", "daName"};
 constexpr std::size_t kMostAttrs = std::size(kFcdaAttrs);
 
+// Whether the size bytes at a and b are the same, compared a word at a time without a call.
+template <std::size_t size> bool SameBytes(const char* a, const char* b) {
+    if constexpr (size >= 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        return x == y && SameBytes<size - 8>(a + 8, b + 8);
+    } else if constexpr (size >= 4) {
+        std::uint32_t x, y;
+        std::memcpy(&x, a, 4);
+        std::memcpy(&y, b, 4);
+        return x == y && SameBytes<size - 4>(a + 4, b + 4);
+    } else if constexpr (size > 0) {
+        return a[0] == b[0] && SameBytes<size - 1>(a + 1, b + 1);
+    } else {
+        return true;
+    }
+}
+
 // The attributes of the start tag a reader stands at: the first of each name, as the tree hands
 // its value out.
 class CScanAttributes {
@@ -97,7 +161,7 @@ public:
         const auto take = [&found, &left]<std::size_t i>(const XmlAttribute& attribute) {
             constexpr std::size_t size = names[i].size();
             if (found[i] || attribute.name.size() != size ||
-                std::memcmp(attribute.name.data(), names[i].data(), size) != 0)
+                !SameBytes<size>(attribute.name.data(), names[i].data()))
                 return false;
             found[i] = &attribute;
             --left;
@@ -152,11 +216,7 @@ void MemberOf(const std::string_view* a, std::string& member) {
     const std::size_t from = member.size();
     member.resize(from + size);
     char* out = member.data() + from;
-    const auto put = [&out](std::string_view text) {
-        if (!text.empty())
-            std::memcpy(out, text.data(), text.size());
-        out += text.size();
-    };
+    const auto put = [&out](std::string_view text) { out = PutText(out, text); };
     // The data object and attribute names with their dots as "$".
     const auto putPath = [&out, &put](std::string_view path) {
         char* const at = out;

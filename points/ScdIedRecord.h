@@ -16,9 +16,10 @@
 #include "scl/XmlReader.h"
 
 #include <cstdint>
-#include <functional>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -45,6 +46,27 @@ private:
     static constexpr std::size_t kChunkBytes = std::size_t{16} << 10;
     std::vector<std::string> chunks_;
     std::size_t current_ = 0;
+};
+
+// Whether the walk reads the DOIs of a node of this lnType: kNoElement when the file does not
+// define the type, otherwise a number of the caller's for it, which the node keeps. It refers to
+// the caller's test (called directly, without a copy), which outlives the read it is given to.
+class CNodeTypeTest {
+public:
+    CNodeTypeTest() = default;
+    template <class Test>
+    requires(!std::is_same_v<Test, CNodeTypeTest> &&
+             std::is_invocable_r_v<std::uint32_t, const Test&, std::string_view>)
+        CNodeTypeTest(const Test& test)
+        : test_(&test), call_([](const void* t, std::string_view lnType) -> std::uint32_t {
+              return (*static_cast<const Test*>(t))(lnType);
+          }) {}
+    explicit operator bool() const { return call_ != nullptr; }
+    std::uint32_t operator()(std::string_view lnType) const { return call_(test_, lnType); }
+
+private:
+    const void* test_ = nullptr;
+    std::uint32_t (*call_)(const void*, std::string_view) = nullptr;
 };
 
 class CIedRecord {
@@ -81,9 +103,8 @@ public:
     };
     enum IedText { Name, Desc, Manufacturer, Type, ConfigVersion, IedTexts };
 
-    // Whether the walk reads the DOIs of a node of this lnType: kNoElement when the file does not
-    // define the type, otherwise a number of the caller's for it, which the node keeps.
-    using TypeTest = std::function<std::uint32_t(std::string_view lnType)>;
+    // Whether the walk reads the DOIs of a node of this lnType (CNodeTypeTest).
+    using TypeTest = CNodeTypeTest;
 
     // Reads the IED the reader stands before (its start tag comes next) and every data-set member
     // below it into members (emptied first): the last event read (Done when the IED ended as XML
@@ -125,6 +146,32 @@ private:
 // daName (in that order): "ldInst/prefix lnClass lnInst$fc$doName$daName", dots turned into "$",
 // appended to member.
 void MemberOf(const std::string_view* attributes, std::string& member);
+
+// Writes text at out and returns where it ends: a short text (as most names are) copied in a word
+// or two, without a call.
+inline char* PutText(char* out, std::string_view text) {
+    const std::size_t n = text.size();
+    const char* in = text.data();
+    if (n > 16) {
+        std::memcpy(out, in, n);
+    } else if (n >= 8) {
+        std::uint64_t head, tail;
+        std::memcpy(&head, in, 8);
+        std::memcpy(&tail, in + n - 8, 8);
+        std::memcpy(out, &head, 8);
+        std::memcpy(out + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, in, 4);
+        std::memcpy(&tail, in + n - 4, 4);
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + n - 4, &tail, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = in[i];
+    }
+    return out + n;
+}
 
 // The first of the children (linked by next from first) of a record whose name is name without
 // regard to ASCII case: DOIs of a node or SDIs of a DOI or SDI. Children of many are sorted once

@@ -10,6 +10,30 @@ namespace points {
 namespace {
 // Whether every character of text is one GBK holds, told at once (false when it cannot be told so).
 bool PlainlyGbk(std::string_view text);
+
+// The words a point's description gets for its attribute path: before it the phase the path ends
+// with, after it the part of a complex value its end names.
+void DescWordsOf(Leaf& leaf) {
+    static const struct {
+        const char* tail;
+        const char* text;
+    } phases[] = {{"phsA", "A相"}, {"phsB", "B相"}, {"phsC", "C相"}, {"neut", "零序"}};
+    const std::string_view attrPath = leaf.attrPath;
+    leaf.descBefore = {};
+    leaf.descAfter = {};
+    for (const auto& ph : phases)
+        if (EndsWith(attrPath, ph.tail)) {
+            leaf.descBefore = ph.text;
+            break;
+        }
+    if (attrPath.size() >= 10) {
+        const std::string_view part = attrPath.substr(attrPath.size() - 10, 8);
+        if (part == "cVal$mag")
+            leaf.descAfter = "幅值";
+        else if (part == "cVal$ang")
+            leaf.descAfter = "相角";
+    }
+}
 } // namespace
 
 const TypeLeaves& CSCDImport::Shared::LeavesOf(const std::string& key, bool rdre, const Type& type) {
@@ -33,6 +57,7 @@ void CSCDImport::Shared::WalkType(TypeLeaves& walked, bool rdre, const Type& typ
     walked.leaves.clear();
     walked.tails.clear();
     walked.cuts.clear();
+    walked.longestTail = 0;
     walked.type = &type;
     Budget& budget = walked.walk;
     budget.SetLimits(limits);
@@ -67,6 +92,8 @@ void CSCDImport::Shared::WalkType(TypeLeaves& walked, bool rdre, const Type& typ
             .append(leaf.attrPath.View());
         leaf.tail =
             scl::CDataSetMembers::ReadTail(std::string_view(walked.tails).substr(leaf.tailAt), walked.cuts);
+        DescWordsOf(leaf);
+        walked.longestTail = std::max<std::size_t>(walked.longestTail, leaf.tail.size);
     }
 }
 
@@ -96,7 +123,7 @@ void CSCDImport::Shared::WalkDO(Budget& budget, bool rdre, const std::string& to
             if (const Type* daType = types.Find(CScdTypeTables::DATypes, types.TextOf(da.type)))
                 WalkDAType(budget, rdre, topDo, doPath, fc, cdc, name, *daType, depth + 1, out);
         } else if (cls != 1) {
-            out.push_back({topDo, doPath, fc, cdc, name, cls, 0, 0, 0, {}});
+            out.push_back({topDo, doPath, fc, cdc, name, cls, 0, 0, 0, {}, {}, {}});
         }
     }
     for (const CScdTypeTables::Child& sdo : types.SubObjects(doType)) {
@@ -131,19 +158,22 @@ void CSCDImport::Shared::WalkDAType(Budget& budget, bool rdre, const std::string
             if (const Type* sub = types.Find(CScdTypeTables::DATypes, types.TextOf(bda.type)))
                 WalkDAType(budget, rdre, topDo, doPath, fc, cdc, path, *sub, depth + 1, out);
         } else if (cls != 1) {
-            out.push_back({topDo, doPath, fc, cdc, path, cls, 0, 0, 0, {}});
+            out.push_back({topDo, doPath, fc, cdc, path, cls, 0, 0, 0, {}, {}, {}});
         }
     }
 }
 
 scl::CXmlReader::Event CSCDImport::IedWalker::ReadRecord(scl::CXmlReader& reader) {
-    const scl::CXmlReader::Event last = record_.Read(reader, dataSet_, typed_);
+    // The node types whose DOIs the walk reads.
+    const auto typed = [this](std::string_view lnType) { return Typed(lnType); };
+    const scl::CXmlReader::Event last = record_.Read(reader, dataSet_, typed);
     CountRecordBytes();
     return last;
 }
 
 void CSCDImport::IedWalker::ReadRecord(const CtBase& ied) {
-    record_.Read(ied, dataSet_, typed_);
+    const auto typed = [this](std::string_view lnType) { return Typed(lnType); };
+    record_.Read(ied, dataSet_, typed);
     CountRecordBytes();
 }
 
@@ -208,6 +238,9 @@ void CSCDImport::IedWalker::Walk(IedResult& result, std::uint64_t order) {
         for (std::uint32_t d = ap.firstDevice; d < ap.endDevice && !budget_.Failed(); ++d) {
             const CIedRecord::Device& ld = ied.DeviceAt(d);
             const std::string_view ldInst = ied.Text(ld.inst);
+            // The data sets' reading of the device's start of references, once for its nodes.
+            key_.assign(ldInst).append(1, '/');
+            deviceStart_ = dataSet_.Start(key_);
             // The LN0 first, then the LNs in file order.
             for (std::uint32_t n = ld.ln0 != kNoElement ? ld.ln0 : ld.firstLn; n != kNoElement;
                  n = n == ld.ln0 ? ld.firstLn : ied.NodeAt(n).next) {
@@ -251,20 +284,6 @@ void CSCDImport::IedWalker::ReadLN() {
     ln.lnClass = record_.Text(node.lnClass);
     ln.prefix = record_.Text(node.prefix);
     ln.inst = record_.Text(node.inst);
-    ln.reference.assign(ln.ldInst)
-        .append(1, '/')
-        .append(ln.prefix)
-        .append(ln.lnClass)
-        .append(ln.inst)
-        .append(1, '$');
-    ln.name = std::string_view(ln.reference)
-                  .substr(ln.ldInst.size() + 1, ln.reference.size() - ln.ldInst.size() - 2);
-    ln.pointBytes = ln.name.size() + ln.inst.size() + ln.lnClass.size() + ln.prefix.size();
-    // The node's start of every reference, written once for its leaves.
-    if (referenceRoom_.size() < ln.reference.size())
-        referenceRoom_.resize(ln.reference.size());
-    std::memcpy(referenceRoom_.data(), ln.reference.data(), ln.reference.size());
-    dataSetStart_ = dataSet_.Start(ln.reference);
     if (EqualsLowered(ln.lnClass, "RDRE")) {
         ln.rdre = true;
         model_->m_bRecorder = 1;
@@ -323,6 +342,25 @@ void CSCDImport::IedWalker::ReadLN() {
         budget_.FailAs(walked.walk);
         return;
     }
+    if (walked.leaves.empty())
+        return;
+    // The node's start of every reference, "ldInst/name$", written once for its leaves, in room for
+    // the longest end of its type's leaves after it.
+    const std::size_t start = ln.ldInst.size() + ln.prefix.size() + ln.lnClass.size() + ln.inst.size() + 2;
+    if (referenceRoom_.size() < start + walked.longestTail)
+        referenceRoom_.resize(start + walked.longestTail);
+    char* out = referenceRoom_.data();
+    const auto put = [&out](std::string_view text) { out = PutText(out, text); };
+    put(ln.ldInst);
+    *out++ = '/';
+    put(ln.prefix);
+    put(ln.lnClass);
+    put(ln.inst);
+    *out++ = '$';
+    ln.reference = std::string_view(referenceRoom_.data(), start);
+    ln.name = ln.reference.substr(ln.ldInst.size() + 1, start - ln.ldInst.size() - 2);
+    ln.pointBytes = ln.name.size() + ln.inst.size() + ln.lnClass.size() + ln.prefix.size();
+    dataSetStart_ = dataSet_.Start(deviceStart_, ln.reference);
     // A node whose leaves could break a ceiling fails before building any of them when they would.
     if (walked.leaves.size() > budget_.PointRoom()) {
         std::uint64_t taken = 0;
@@ -339,13 +377,11 @@ void CSCDImport::IedWalker::ReadLN() {
 }
 
 bool CSCDImport::IedWalker::Takes(const TypeLeaves& walked, const Leaf& leaf) {
-    // The leaf's end after the node's start, written in the room kept from leaf to leaf.
+    // The leaf's end after the node's start, written in the room kept from leaf to leaf (made for
+    // the longest end when the node was started).
     const std::string_view tail = walked.TailOf(leaf);
     const std::size_t start = ln_.reference.size();
-    if (referenceRoom_.size() < start + tail.size())
-        referenceRoom_.resize(start + tail.size());
-    if (!tail.empty())
-        std::memcpy(referenceRoom_.data() + start, tail.data(), tail.size());
+    PutText(referenceRoom_.data() + start, tail);
     reference_ = std::string_view(referenceRoom_.data(), start + tail.size());
     return leaf.pointClass == 13 ||
            dataSet_.Matches(dataSetStart_, leaf.tail, walked.cuts.data(), reference_);
@@ -378,28 +414,9 @@ void CSCDImport::IedWalker::BuildPoint(const TypeLeaves& walked, const Leaf& lea
     }
     if (desc.empty()) {
         desc = reference;
-    } else {
-        static const struct {
-            const char* tail;
-            const char* text;
-        } phases[] = {{"phsA", "A相"}, {"phsB", "B相"}, {"phsC", "C相"}, {"neut", "零序"}};
-        std::string_view before, after;
-        for (const auto& ph : phases)
-            if (EndsWith(attrPath, ph.tail)) {
-                before = ph.text;
-                break;
-            }
-        if (attrPath.size() >= 10) {
-            const std::string_view part = attrPath.substr(attrPath.size() - 10, 8);
-            if (part == "cVal$mag")
-                after = "幅值";
-            else if (part == "cVal$ang")
-                after = "相角";
-        }
-        if (!before.empty() || !after.empty()) {
-            desc_.assign(before).append(desc).append(after);
-            desc = desc_;
-        }
+    } else if (!leaf.descBefore.empty() || !leaf.descAfter.empty()) {
+        desc_.assign(leaf.descBefore).append(desc).append(leaf.descAfter);
+        desc = desc_;
     }
     if (!PlainlyGbk(desc)) {
         if (desc.data() != desc_.data())
@@ -490,7 +507,8 @@ std::string_view CSCDImport::IedWalker::DescriptionOf(std::uint32_t instance, st
     std::string_view text;
     if (shared_.descFromDu)
         text = record_.Text(element.dU);
-    if (!path.empty()) {
+    // (An instance without SDIs has nothing below it to look for.)
+    if (!path.empty() && element.firstSdi != kNoElement) {
         const std::size_t cut = path.find('$');
         const std::string_view head = path.substr(0, cut);
         const std::string_view rest =

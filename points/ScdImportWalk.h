@@ -82,6 +82,9 @@ struct Leaf {
     // lies among its type's tails, and what the data-set test reads of it.
     std::size_t tailAt = 0;
     scl::CDataSetMembers::Tail tail;
+    // What a description of its points gets before and after it for the attribute's phase and
+    // part (BuildPoint's words), told by the attribute path: empty without.
+    std::string_view descBefore, descAfter;
 };
 
 // The path of a leaf's sub-data-objects below its data object (empty without any).
@@ -94,7 +97,8 @@ inline std::string_view SdoNameOf(const Leaf& leaf) {
 // The walk's nodes count for the file once, for the first IED that uses the type.
 struct TypeLeaves {
     std::vector<Leaf> leaves;
-    std::string tails; // the leaves' reference ends, one after another
+    std::string tails;           // the leaves' reference ends, one after another
+    std::size_t longestTail = 0; // the most bytes of them one leaf has
     std::vector<scl::CDataSetMembers::Cut> cuts;
     scl::CTypeWalkBudget walk; // how the walk ended: failed or not
     std::uint64_t nodes = 0, pathBytes = 0;
@@ -110,37 +114,41 @@ struct TypeLeaves {
 struct LnContext {
     const CIedRecord* record = nullptr;
     std::uint32_t node = kNoElement;
-    std::string ldInst;
+    std::string_view ldInst; // (a text of the record)
     // The node's texts, viewed in the record.
     std::string_view prefix, lnClass, inst;
-    std::string reference;      // ldInst + "/" + name + "$": the start of every point's reference
+    // ldInst + "/" + name + "$": the start of every point's reference (in the walker's room for
+    // them, once the node's leaves are known).
+    std::string_view reference;
     std::string_view name;      // prefix + lnClass + inst (in reference)
     std::size_t pointBytes = 0; // what each point holds of the node's texts (name, inst, class, prefix)
     bool rdre = false;
-    // The DOI asked for last, by the name it was asked with.
+    // The DOI asked for last, by the name it was asked with (a leaf's text, held as long as the
+    // walk: viewed, not copied).
     bool lastAsked = false;
-    std::string lastName;
+    std::string_view lastName;
     std::uint32_t lastDoi = kNoElement;
     // The node's DOIs and the SDIs of its DOIs and SDIs by name (without regard to case).
     CRecordLookup children;
 
-    // Starts on the next logical node of the IED; the texts and the index keep their room.
+    // Starts on the next logical node of the IED (device: a text of the record); the index keeps
+    // its room.
     void Start(const CIedRecord& walked, std::uint32_t element, std::string_view device) {
         record = &walked;
         node = element;
-        ldInst.assign(device);
+        ldInst = device;
         rdre = false;
         lastAsked = false;
         children.Clear();
     }
 
-    // The node's first DOI of the name, or kNoElement.
+    // The node's first DOI of the name, or kNoElement; doName stays valid while the node is walked.
     std::uint32_t Doi(std::string_view doName) {
         // The leaves of a data object follow one another: its DOI is asked for many times running.
         if (lastAsked && doName == lastName)
             return lastDoi;
         lastAsked = true;
-        lastName.assign(doName);
+        lastName = doName;
         const CIedRecord::Node& n = record->NodeAt(node);
         lastDoi = children.Find(*record, n.firstDoi, n.dois, doName);
         return lastDoi;
@@ -266,9 +274,7 @@ struct CSCDImport::IedResult {
 // Each IED has a budget of its own; what it used is charged to the file's in file order.
 class CSCDImport::IedWalker {
 public:
-    explicit IedWalker(Shared& shared)
-        : shared_(shared), budget_(shared.limits),
-          typed_([this](std::string_view lnType) { return Typed(lnType); }) {
+    explicit IedWalker(Shared& shared) : shared_(shared), budget_(shared.limits) {
         budget_.SetBrake(&shared.brake);
     }
     // The record of the IED to be walked next and its data-set members, read from its bytes (the
@@ -305,20 +311,34 @@ private:
     // otherwise); looked up in the file's types once a thread. The types asked for lately are
     // known by their bytes as written, without the key.
     std::uint32_t Typed(std::string_view lnType) {
-        // (Placed by their size and their first and last eight bytes; those of one place are told
-        // apart by their bytes.)
+        // (Placed by their size and their first and last bytes read as words; those of one place
+        // are told apart by their bytes. Eight bytes or fewer are all in the first word, read
+        // without a call: of four or more as two words of four, the second ending with the last.)
         std::uint64_t head = 0, tail = 0;
-        const std::size_t n = std::min<std::size_t>(lnType.size(), 8);
-        if (n != 0) {
-            std::memcpy(&head, lnType.data(), n);
-            std::memcpy(&tail, lnType.data() + lnType.size() - n, n);
+        const std::size_t n = lnType.size();
+        const char* const bytes = lnType.data();
+        if (n >= 8) {
+            std::memcpy(&head, bytes, 8);
+            std::memcpy(&tail, bytes + n - 8, 8);
+        } else if (n >= 4) {
+            std::uint32_t first, last;
+            std::memcpy(&first, bytes, 4);
+            std::memcpy(&last, bytes + n - 4, 4);
+            head = tail = first | std::uint64_t{last} << 32;
+        } else if (n != 0) {
+            head = tail = static_cast<unsigned char>(bytes[0]) |
+                          static_cast<unsigned>(static_cast<unsigned char>(bytes[n / 2])) << 8 |
+                          static_cast<unsigned>(static_cast<unsigned char>(bytes[n - 1])) << 16;
         }
-        const std::uint64_t hash =
-            (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ lnType.size();
+        const std::uint64_t hash = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ n;
         AskedType& asked = askedTypes_[(hash ^ hash >> 32) % kAskedTypes];
-        if (asked.asked && asked.lnType == lnType)
+        // (A type of eight bytes or fewer is told by its size and its first word.)
+        if (asked.asked && asked.size == lnType.size() && asked.head == head &&
+            (lnType.size() <= 8 || asked.lnType == lnType))
             return asked.number;
         asked.asked = true;
+        asked.size = lnType.size();
+        asked.head = head;
         asked.lnType.assign(lnType);
         asked.number = NumberOf(lnType);
         return asked.number;
@@ -349,6 +369,7 @@ private:
     Shared& shared_;
     scl::CTypeWalkBudget budget_;
     CDataSetIndex dataSet_;
+    CDataSetIndex::Prefix deviceStart_;  // "ldInst/" of the device being read
     CDataSetIndex::Prefix dataSetStart_; // the start of the references of the node being read
     LnContext ln_;
     IedResult* result_ = nullptr;
@@ -366,6 +387,8 @@ private:
     std::unordered_map<std::string, std::uint32_t> typeNumbers_; // by key
     struct AskedType {
         bool asked = false;
+        std::size_t size = 0;
+        std::uint64_t head = 0; // its first word as Typed reads it
         std::string lnType;
         std::uint32_t number = kNoElement;
     };
@@ -376,7 +399,6 @@ private:
     std::string rest_;           // a point's path below its DOI
     std::string referenceRoom_;  // where the references of the node's leaves are written
     std::string_view reference_; // the reference of the leaf last looked at (in referenceRoom_)
-    CIedRecord::TypeTest typed_; // the node types whose DOIs the walk reads
     std::string typedKey_;
     CIedRecord record_;             // of the IED to be walked
     std::uint64_t recordBytes_ = 0; // what CountRecordBytes told last

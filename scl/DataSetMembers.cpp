@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace scl {
 
@@ -20,14 +21,39 @@ std::uint64_t Step(std::uint64_t hash, char ch) {
     return (hash + static_cast<unsigned char>(ch) + 1) * kFactor;
 }
 
-// Steps over the bytes lower-cased, as many Steps do: four bytes at a time, the product of the
-// hash so far by the factor's fourth power the only one each waits for.
+// Eight bytes lower-cased at once (A-Z only; bytes of 0x80 and above are left as they are): a
+// byte's top bit, with those above it kept out of the sums, tells whether it lies within A-Z.
+std::uint64_t LowerAsciiWord(std::uint64_t word) {
+    constexpr std::uint64_t kEach = 0x0101010101010101ull;
+    const std::uint64_t low = word & (0x7F * kEach);
+    const std::uint64_t fromA = low + (0x80 - 'A') * kEach;     // top bit: at least 'A'
+    const std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * kEach; // top bit: past 'Z'
+    const std::uint64_t upper = fromA & ~pastZ & ~word & (0x80 * kEach);
+    return word | upper >> 2; // 0x80 >> 2: the bit that makes a capital small
+}
+
+// Steps over the bytes lower-cased, as many Steps do: eight bytes at a time (read as one word on
+// a little-endian machine), then four, the product of the hash so far by the factor's power the
+// only one each waits for.
 std::uint64_t StepOver(std::uint64_t hash, std::string_view bytes) {
     constexpr std::uint64_t k1 = kFactor, k2 = k1 * kFactor, k3 = k2 * kFactor, k4 = k3 * kFactor;
     const auto c = [&bytes](std::size_t i) -> std::uint64_t {
         return static_cast<unsigned char>(LowerAscii(bytes[i])) + 1u;
     };
     std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t k5 = k4 * kFactor, k6 = k5 * kFactor, k7 = k6 * kFactor, k8 = k7 * kFactor;
+        // Each byte's "+ 1" of a Step, carried by its factor, summed once.
+        constexpr std::uint64_t kOnes = k1 + k2 + k3 + k4 + k5 + k6 + k7 + k8;
+        for (; i + 8 <= bytes.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + i, 8);
+            word = LowerAsciiWord(word);
+            const auto b = [word](int n) -> std::uint64_t { return (word >> (8 * n)) & 0xFF; };
+            hash = hash * k8 + b(0) * k8 + b(1) * k7 + b(2) * k6 + b(3) * k5 + b(4) * k4 + b(5) * k3 +
+                   b(6) * k2 + b(7) * k1 + kOnes;
+        }
+    }
     for (; i + 4 <= bytes.size(); i += 4)
         hash = (hash + c(i)) * k4 + c(i + 1) * k3 + c(i + 2) * k2 + c(i + 3) * k1;
     for (; i < bytes.size(); ++i)
@@ -39,11 +65,6 @@ std::uint64_t StepOver(std::uint64_t hash, std::string_view bytes) {
 // the low bits of its factors only.
 std::size_t Home(std::uint64_t hash, std::size_t mask) {
     return static_cast<std::size_t>(hash ^ hash >> 23 ^ hash >> 41) & mask;
-}
-
-// The bit of a part's length among the lengths of the parts held (the longest share one).
-std::uint64_t LengthBit(std::size_t length) {
-    return std::uint64_t{1} << std::min<std::size_t>(length, 63);
 }
 
 std::string_view WithoutTrailingDollars(std::string_view member) {
@@ -72,11 +93,6 @@ void Reserve(std::vector<Slot>& table, std::size_t count) {
 }
 
 } // namespace
-
-std::string_view CDataSetMembers::Member(std::size_t i) const {
-    const std::size_t from = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(arena_).substr(from, ends_[i] - from);
-}
 
 std::string_view CDataSetMembers::Part(std::uint32_t i) const {
     return WithoutTrailingDollars(Member(i));
@@ -128,10 +144,7 @@ void CDataSetMembers::Index() const {
     }
 }
 
-bool CDataSetMembers::HoldsPart(std::string_view text, std::uint64_t lowerHash) const {
-    // Most cuts of a reference are of a length no part has.
-    if (!(partLengths_ & LengthBit(text.size())))
-        return false;
+bool CDataSetMembers::HoldsPartOfItsLength(std::string_view text, std::uint64_t lowerHash) const {
     const std::size_t mask = partTable_.size() - 1;
     const Slot tag = static_cast<Slot>(lowerHash >> 32) & tagBits_;
     for (std::size_t s = Home(lowerHash, mask); partTable_[s] != 0; s = (s + 1) & mask)
@@ -172,30 +185,26 @@ void CDataSetMembers::Add(std::string_view member) {
     Added();
 }
 
-void CDataSetMembers::Added() {
-    const std::size_t from = ends_.empty() ? 0 : ends_.back();
-    ends_.push_back(static_cast<std::uint32_t>(arena_.size()));
-    if (!WithoutTrailingDollars(std::string_view(arena_).substr(from)).empty())
-        ++parts_;
-    indexed_ = false;
+CDataSetMembers::Prefix CDataSetMembers::Start(std::string_view prefix) const {
+    return Start(Prefix{}, prefix);
 }
 
-CDataSetMembers::Prefix CDataSetMembers::Start(std::string_view prefix) const {
-    Prefix start;
+CDataSetMembers::Prefix CDataSetMembers::Start(const Prefix& from, std::string_view prefix) const {
     if (ends_.empty())
-        return start;
+        return {};
     Index();
+    Prefix start = from;
     // From "$" to "$": a part is looked up before each.
     const bool parts = parts_ != 0;
-    for (std::size_t from = 0;;) {
-        const std::size_t cut = prefix.find('$', from);
-        start.hash = StepOver(start.hash, prefix.substr(from, cut - from));
+    for (std::size_t at = from.size; at < prefix.size();) {
+        const std::size_t cut = prefix.find('$', at);
+        start.hash = StepOver(start.hash, prefix.substr(at, cut - at));
         if (cut == std::string_view::npos)
             break;
         if (parts && !start.matched && HoldsPart(prefix.substr(0, cut), start.hash))
             start.matched = true;
         start.hash = Step(start.hash, '$');
-        from = cut + 1;
+        at = cut + 1;
     }
     start.size = prefix.size();
     return start;

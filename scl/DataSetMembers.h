@@ -40,6 +40,9 @@ public:
     };
     // Reads the start the references will have (the members must not change until they are tested).
     Prefix Start(std::string_view prefix) const;
+    // The same for a start that begins with the one from was read from (read once for the starts
+    // of many: a logical device's "ldInst/" for its nodes), only its bytes after that read.
+    Prefix Start(const Prefix& from, std::string_view prefix) const;
     // Matches(reference), for a reference that starts with the prefix read.
     bool Matches(const Prefix& prefix, std::string_view reference) const;
 
@@ -65,7 +68,10 @@ public:
 
     // The members added since the last Clear, in their order, as written.
     std::size_t Size() const { return ends_.size(); }
-    std::string_view Member(std::size_t i) const;
+    std::string_view Member(std::size_t i) const {
+        const std::size_t from = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(arena_.data() + from, ends_[i] - from);
+    }
     // The bytes the members' arena, their ends and the tables hold (their room included).
     std::size_t HeldBytes() const;
 
@@ -77,10 +83,28 @@ private:
     // The member a table slot names, cut to a part (without trailing "$") or whole.
     std::string_view Whole(std::uint32_t i) const { return Member(i); }
     std::string_view Part(std::uint32_t i) const;
-    bool HoldsPart(std::string_view text, std::uint64_t lowerHash) const;
+    // (Most cuts of a reference are of a length no part has: told without a call.)
+    bool HoldsPart(std::string_view text, std::uint64_t lowerHash) const {
+        return (partLengths_ & LengthBit(text.size())) != 0 && HoldsPartOfItsLength(text, lowerHash);
+    }
+    bool HoldsPartOfItsLength(std::string_view text, std::uint64_t lowerHash) const;
+    // The bit of a part's length among the lengths of the parts held (the longest share one).
+    static std::uint64_t LengthBit(std::size_t length) {
+        return std::uint64_t{1} << (length < 63 ? length : 63);
+    }
     bool HoldsLowered(std::string_view text, std::uint64_t lowerHash) const;
     // The member after the last one's end in the arena has been added.
-    void Added();
+    void Added() {
+        const std::size_t from = ends_.empty() ? 0 : ends_.back();
+        ends_.push_back(static_cast<std::uint32_t>(arena_.size()));
+        // A part: more than "$"s.
+        for (std::size_t end = arena_.size(); end > from; --end)
+            if (arena_[end - 1] != '$') {
+                ++parts_;
+                break;
+            }
+        indexed_ = false;
+    }
 
     std::string arena_;               // the members' texts, one after another
     std::vector<std::uint32_t> ends_; // where each member's text ends in the arena

@@ -178,6 +178,84 @@ TEST_F(SCDImportTest, DescriptionsWithoutDuTakeTheDescAttribute) {
               "保护电流幅值"); // the SDI has no desc of its own
 }
 
+// A point's description is its DOI's, or that of the SDI its path names below the DOI (names
+// without regard to case), whether the DOI has one SDI, several or none.
+TEST_F(SCDImportTest, DescriptionsComeFromTheSdiThePointsPathNames) {
+    CProjectContext::Instance().m_bGetGoosePoints = true;
+    CProjectContext::Instance().m_bGetDescFromDu = false;
+    const std::string text =
+        "<?xml version=\"1.0\"?>\n<SCL><IED name=\"D\"><AccessPoint name=\"S1\"><Server>"
+        "<LDevice inst=\"LD\"><LN0 lnClass=\"LLN0\" inst=\"\" lnType=\"L0\"><DataSet name=\"ds\">"
+        "<FCDA ldInst=\"LD\" lnClass=\"GGIO\" lnInst=\"1\" doName=\"Ind1\" fc=\"ST\"/>"
+        "<FCDA ldInst=\"LD\" lnClass=\"GGIO\" lnInst=\"1\" doName=\"Ind2\" fc=\"ST\"/>"
+        "<FCDA ldInst=\"LD\" lnClass=\"GGIO\" lnInst=\"1\" doName=\"Ind3\" fc=\"ST\"/>"
+        "<FCDA ldInst=\"LD\" lnClass=\"GGIO\" lnInst=\"1\" doName=\"Ind4\" fc=\"ST\"/>"
+        "</DataSet></LN0><LN lnClass=\"GGIO\" inst=\"1\" lnType=\"G\">"
+        "<DOI name=\"Ind1\" desc=\"一\"><SDI name=\"stVal\" desc=\"甲\"/></DOI>"
+        "<DOI name=\"Ind2\" desc=\"二\"/>"
+        "<DOI name=\"IND3\" desc=\"三\"><SDI name=\"q\" desc=\"not this\"/><SDI name=\"STVAL\" "
+        "desc=\"丙\"/></DOI>"
+        "<DOI name=\"Ind4\" desc=\"四\"><SDI name=\"stVal\"/></DOI>"
+        "</LN></LDevice></Server></AccessPoint></IED>"
+        "<DataTypeTemplates><LNodeType id=\"L0\" lnClass=\"LLN0\"/>"
+        "<LNodeType id=\"G\" lnClass=\"GGIO\"><DO name=\"Ind1\" type=\"S\"/><DO name=\"Ind2\" type=\"S\"/>"
+        "<DO name=\"Ind3\" type=\"S\"/><DO name=\"Ind4\" type=\"S\"/></LNodeType>"
+        "<DOType id=\"S\" cdc=\"SPS\"><DA name=\"stVal\" bType=\"BOOLEAN\" fc=\"ST\"/></DOType>"
+        "</DataTypeTemplates></SCL>\n";
+    testsupport::WriteBytes(tmp / "descs.scd", text);
+    CConfigDoc doc;
+    CSCDImport import;
+    ASSERT_EQ(import.LoadSCDFile(doc, (tmp / "descs.scd").string()), 1);
+    const CInfoModel* d = Model(doc, "D");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(Descs(d->m_indications), (std::vector<std::string>{"甲", "二", "丙", "四"}));
+}
+
+// Node types whose ids differ in one byte only, at any place, of any length, are told apart: each
+// node's points are those of its own type.
+TEST_F(SCDImportTest, NodeTypesDifferingInOneByteAreToldApart) {
+    CProjectContext::Instance().m_bGetGoosePoints = true;
+    std::vector<std::string> ids;
+    for (std::size_t n = 1; n <= 11; ++n) {
+        ids.push_back(std::string(n, 'a'));
+        for (std::size_t at = 0; at < n; ++at) {
+            std::string id(n, 'a');
+            id[at] = 'b';
+            ids.push_back(id);
+        }
+    }
+    std::string members, nodes, types;
+    std::vector<std::string> expected;
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        const std::string inst = std::to_string(k + 1), doName = "D" + std::to_string(k);
+        members += "<FCDA ldInst=\"LD\" lnClass=\"GGIO\" lnInst=\"" + inst + "\" doName=\"" + doName +
+                   "\" fc=\"ST\"/>";
+        nodes += "<LN lnClass=\"GGIO\" inst=\"" + inst + "\" lnType=\"" + ids[k] + "\"/>";
+        types += "<LNodeType id=\"" + ids[k] + "\" lnClass=\"GGIO\"><DO name=\"" + doName +
+                 "\" type=\"S\"/></LNodeType>";
+        expected.push_back("LD/GGIO" + inst + "$ST$" + doName + "$stVal");
+    }
+    const std::string text =
+        "<?xml version=\"1.0\"?>\n<SCL><IED name=\"D\"><AccessPoint name=\"S1\"><Server>"
+        "<LDevice inst=\"LD\"><LN0 lnClass=\"LLN0\" inst=\"\" lnType=\"L0\"><DataSet name=\"ds\">" +
+        members + "</DataSet></LN0>" + nodes +
+        "</LDevice></Server></AccessPoint></IED><DataTypeTemplates>"
+        "<LNodeType id=\"L0\" lnClass=\"LLN0\"/>" +
+        types +
+        "<DOType id=\"S\" cdc=\"SPS\"><DA name=\"stVal\" bType=\"BOOLEAN\" fc=\"ST\"/></DOType>"
+        "</DataTypeTemplates></SCL>\n";
+    testsupport::WriteBytes(tmp / "types.scd", text);
+    CConfigDoc doc;
+    CSCDImport import;
+    ASSERT_EQ(import.LoadSCDFile(doc, (tmp / "types.scd").string()), 1);
+    const CInfoModel* d = Model(doc, "D");
+    ASSERT_TRUE(d);
+    std::vector<std::string> references;
+    for (const auto& p : d->m_allPoints)
+        references.push_back(std::string(p->m_strReference));
+    EXPECT_EQ(references, expected);
+}
+
 TEST_F(SCDImportTest, ImportBuildsModelsDevicesAndTheCacheFile) {
     CConfigDoc doc;
     CSCDImport import;
@@ -1121,6 +1199,57 @@ TEST(DataSetIndexTest, MembersMatchWholeReferences) {
     }
     EXPECT_FALSE(index.Matches("PROT/PTOC1$ST$Op$general"));
     EXPECT_FALSE(index.Matches("LD/GGIO500$ST$Ind$stVal"));
+}
+
+// A start read on from a shorter start of it (cut at any byte, a member naming a part of either)
+// answers every test as the start read whole.
+TEST(DataSetIndexTest, AStartReadOnFromAShorterOneAnswersAsOneReadWhole) {
+    CDataSetIndex index;
+    for (const char* member :
+         {"PROT/PTOC1$ST$Op$", "PROT$", "PROT/PTOC1$", "MEAS/MMXU1$MX$Hz$mag$f", "ld$x/GGIO1$ST$Ind$stVal"})
+        index.Add(member);
+    for (const std::string reference :
+         {"PROT/PTOC1$ST$Op$general", "PROT$X/PTOC2$ST$Op$general", "MEAS/MMXU1$MX$Hz$mag$f",
+          "meas/mmxu1$mx$hz$mag$f", "LD$X/GGIO1$ST$Ind$stVal", "ld$x/GGIO1$ST$Ind$stVal",
+          "PROT/PTOC11$ST$Op$q"})
+        for (std::size_t end = 0; end <= reference.size(); ++end)
+            for (std::size_t cut = 0; cut <= end; ++cut) {
+                const CDataSetIndex::Prefix from = index.Start(reference.substr(0, cut));
+                const CDataSetIndex::Prefix start = index.Start(from, reference.substr(0, end));
+                EXPECT_EQ(index.Matches(start, reference), index.Matches(reference))
+                    << reference << " from " << cut << " to " << end;
+            }
+}
+
+// Members and references differ in case only in A-Z: every byte value, at every place of the
+// words a long member is read in, matches itself and its other case when it is a letter, and
+// nothing else (bytes next to the letters and those of 0x80 and above keep their case's bit).
+TEST(DataSetIndexTest, OnlyLettersMatchInTheOtherCase) {
+    const std::string base = "ld/ggio1$st$ind$general$q$t"; // a member longer than two words
+    for (int value = 1; value < 256; ++value) {
+        const char ch = static_cast<char>(value);
+        if (ch == '$' || (value ^ 0x20) == '$')
+            continue;
+        const bool letter = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+        for (const std::size_t at : {std::size_t{0}, std::size_t{3}, std::size_t{7}, std::size_t{12},
+                                     std::size_t{19}, base.size() - 1}) {
+            std::string member = base;
+            member[at] = ch;
+            std::string other = member;
+            other[at] = static_cast<char>(value ^ 0x20);
+            CDataSetIndex index;
+            index.Add(member);
+            EXPECT_TRUE(index.Matches(member)) << value << " at " << at;
+            EXPECT_EQ(index.Matches(other), letter) << value << " at " << at;
+            // Held as the other one, the same.
+            CDataSetIndex flipped;
+            flipped.Add(other);
+            EXPECT_EQ(flipped.Matches(member), letter) << value << " at " << at;
+            // A start read in words, the rest byte by byte.
+            EXPECT_EQ(index.Matches(index.Start(std::string_view(other).substr(0, 20)), other), letter)
+                << value << " at " << at;
+        }
+    }
 }
 
 // A member written straight into the index is held and found as one added whole: each after the

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace points::scdwalk;
@@ -70,16 +71,20 @@ std::string Dump(const CIedRecord& r, const CDataSetMembers& members) {
 }
 
 // An IED of every shape the record reads (the root binds the prefix s to SCL's namespace and e to
-// another; "\r\n" line ends where the text says so).
+// another; "\r\n" line ends where the text says so), with elements and attributes whose names
+// differ from those it reads in one byte ("near miss").
 const char* const kTrickyIed =
     "<s:IED name=\"R&amp;1\" desc=\"a&#x4E00;b&#20108; \" manufacturer=\"M&lt;\" type=\"  T\tx\r\n y\" "
     "e:name=\"other\">"
-    "<FCDA ldInst=\"LD\" lnClass=\"GGIO\" lnInst=\"1\" fc=\"ST\" doName=\"Ind1.q\"/>"
+    "<FCDA ldInsX=\"near miss\" ldInst=\"LD\" lnClass=\"GGIO\" lnInst=\"1\" fc=\"ST\" doName=\"Ind1.q\"/>"
     "<Services><FCDA ldInst=\"X\" prefix=\"p\" lnClass=\"L\" lnInst=\"2\" fc=\"MX\" doName=\"A.phsA\" "
     "daName=\"cVal.mag\"/></Services>"
     "<s:AccessPoint name=\"S1\"><Server><LDevice inst=\"LD&amp;\">"
-    "<LN lnClass=\"GGIO\" inst=\"1\" lnType=\"G\" prefix=\"\">"
+    "<LNx lnType=\"G\" lnClass=\"near miss\"/><LN1 lnType=\"G\" lnClass=\"near miss\"/>"
+    "<FCDx ldInst=\"near miss\"/><LDevicx inst=\"near miss\"/>"
+    "<LN lnTypX=\"near miss\" lnClass=\"GGIO\" inst=\"1\" lnType=\"G\" prefix=\"\">"
     "<DOI name=\"Ind1\" desc=\"first\"/><DOI name=\"IND1\" desc=\"second\"/>"
+    "<DOx name=\"near miss\"/><xOI name=\"near miss\"/><SDx name=\"near miss\"/><DAx name=\"dU\"/>"
     "<e:DOI name=\"Ind2\" desc=\"line&#10;feed\">"
     "<SDI name=\"stVal\" desc=\"s1\"><DAI name=\"dU\"><Val>  a<!--c--> <![CDATA[ <b>&amp; ]]>&amp;<?pi x?>  "
     "z \r\n</Val><Val>second</Val></DAI></SDI>"
@@ -177,10 +182,37 @@ TEST_F(ScdIedRecords, ReadFromTheBytesHoldsWhatTheTreeHolds) {
               "[Mod][][][direct-with-normal-security]0", "[runs][][xy  w\nv][]0", "[cdata][][][]0",
               "LN[][][][3]0", "X/pL2$MX$A$phsA$cVal$mag", "\ndeep/$$$", "\nLD/GGIO1$ST$Ind1$q$"})
             EXPECT_NE(tricky.find(held), std::string::npos) << held << " in " << tricky;
-        for (const char* unread :
-             {"unread", "not one", "[LLN0][][second]", "not this", "inner", "not below", "nested]["})
+        for (const char* unread : {"unread", "not one", "[LLN0][][second]", "not this", "inner", "not below",
+                                   "nested][", "near miss"})
             EXPECT_EQ(tricky.find(unread), std::string::npos) << unread << " in " << tricky;
     }
+}
+
+// A data-set member is written whole, its names of any length (none to past two words) one after
+// another, the dots of its data object and attribute names made "$".
+TEST_F(ScdIedRecords, AMemberHoldsEachOfItsNamesWhole) {
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+    std::string fcdas, expected;
+    for (std::size_t n = 0; n <= 20; ++n) {
+        // The names of each member differ in length, so that each is of every length once.
+        const auto name = [&](std::size_t k) {
+            std::string text = letters.substr(k % 5, (n + k) % 21);
+            for (std::size_t at = 3; at < text.size(); at += 5)
+                text[at] = '.';
+            return text;
+        };
+        const std::string ld = name(0), prefix = name(1), cls = name(2), inst = name(3), fc = name(4),
+                          doName = name(5), daName = name(6);
+        fcdas += "<FCDA ldInst=\"" + ld + "\" prefix=\"" + prefix + "\" lnClass=\"" + cls + "\" lnInst=\"" +
+                 inst + "\" fc=\"" + fc + "\" doName=\"" + doName + "\" daName=\"" + daName + "\"/>";
+        std::string path = doName + "$" + daName;
+        std::replace(path.begin(), path.end(), '.', '$');
+        expected += "\n" + ld + "/" + prefix + cls + inst + "$" + fc + "$" + path;
+    }
+    Load("<?xml version=\"1.0\"?>", "<IED name=\"R\"><DataSet>" + fcdas + "</DataSet></IED>", false, true);
+    const auto [fromTree, fromBytes] = BothWays(0);
+    EXPECT_EQ(fromBytes, fromTree);
+    EXPECT_EQ(fromBytes.substr(fromBytes.find("\nmembers") + 8), expected);
 }
 
 // The IEDs a file keeps in its document are read into the same records as those left out of it.
