@@ -1,5 +1,6 @@
 #include "points/ScdIedRecord.h"
 
+#include "platform/Bytes.h"
 #include "points/ScdNames.h"
 
 #include <algorithm>
@@ -216,7 +217,7 @@ void MemberOf(const std::string_view* a, std::string& member) {
     const std::size_t from = member.size();
     member.resize(from + size);
     char* out = member.data() + from;
-    const auto put = [&out](std::string_view text) { out = PutText(out, text); };
+    const auto put = [&out](std::string_view text) { out = platform::PutBytes(out, text); };
     // The data object and attribute names with their dots as "$".
     const auto putPath = [&out, &put](std::string_view path) {
         char* const at = out;

@@ -147,32 +147,6 @@ private:
 // appended to member.
 void MemberOf(const std::string_view* attributes, std::string& member);
 
-// Writes text at out and returns where it ends: a short text (as most names are) copied in a word
-// or two, without a call.
-inline char* PutText(char* out, std::string_view text) {
-    const std::size_t n = text.size();
-    const char* in = text.data();
-    if (n > 16) {
-        std::memcpy(out, in, n);
-    } else if (n >= 8) {
-        std::uint64_t head, tail;
-        std::memcpy(&head, in, 8);
-        std::memcpy(&tail, in + n - 8, 8);
-        std::memcpy(out, &head, 8);
-        std::memcpy(out + n - 8, &tail, 8);
-    } else if (n >= 4) {
-        std::uint32_t head, tail;
-        std::memcpy(&head, in, 4);
-        std::memcpy(&tail, in + n - 4, 4);
-        std::memcpy(out, &head, 4);
-        std::memcpy(out + n - 4, &tail, 4);
-    } else {
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] = in[i];
-    }
-    return out + n;
-}
-
 // The first of the children (linked by next from first) of a record whose name is name without
 // regard to ASCII case: DOIs of a node or SDIs of a DOI or SDI. Children of many are sorted once
 // per parent and looked up by halves; the index is kept until Clear.

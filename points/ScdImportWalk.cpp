@@ -2,6 +2,7 @@
 // walker that reads an IED's logical nodes and builds their points.
 #include "points/ScdImportWalk.h"
 
+#include "platform/Bytes.h"
 #include "platform/Gbk.h"
 #include "points/ScdNames.h"
 
@@ -350,7 +351,7 @@ void CSCDImport::IedWalker::ReadLN() {
     if (referenceRoom_.size() < start + walked.longestTail)
         referenceRoom_.resize(start + walked.longestTail);
     char* out = referenceRoom_.data();
-    const auto put = [&out](std::string_view text) { out = PutText(out, text); };
+    const auto put = [&out](std::string_view text) { out = platform::PutBytes(out, text); };
     put(ln.ldInst);
     *out++ = '/';
     put(ln.prefix);
@@ -381,7 +382,7 @@ bool CSCDImport::IedWalker::Takes(const TypeLeaves& walked, const Leaf& leaf) {
     // the longest end when the node was started).
     const std::string_view tail = walked.TailOf(leaf);
     const std::size_t start = ln_.reference.size();
-    PutText(referenceRoom_.data() + start, tail);
+    platform::PutBytes(referenceRoom_.data() + start, tail);
     reference_ = std::string_view(referenceRoom_.data(), start + tail.size());
     return leaf.pointClass == 13 ||
            dataSet_.Matches(dataSetStart_, leaf.tail, walked.cuts.data(), reference_);

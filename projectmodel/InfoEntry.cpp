@@ -1,6 +1,7 @@
 #include "projectmodel/InfoEntry.h"
 
 #include "platform/Archive.h"
+#include "platform/Bytes.h"
 #include "platform/Gbk.h"
 #include "platform/Text.h"
 #include "projectmodel/EntryLineBytes.h"
@@ -294,30 +295,6 @@ struct StoredField {
     std::string bytes;
 };
 
-// Copies n bytes to out and gives the end of the copy: a text of up to sixteen bytes in two moves
-// that may overlap, without a call (most texts of an entry are short).
-char* PutBytes(char* out, const char* from, std::size_t n) {
-    if (n > 16) {
-        std::memcpy(out, from, n);
-    } else if (n >= 8) {
-        std::uint64_t head, tail;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + n - 8, 8);
-        std::memcpy(out, &head, 8);
-        std::memcpy(out + n - 8, &tail, 8);
-    } else if (n >= 4) {
-        std::uint32_t head, tail;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + n - 4, 4);
-        std::memcpy(out, &head, 4);
-        std::memcpy(out + n - 4, &tail, 4);
-    } else {
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] = from[i];
-    }
-    return out + n;
-}
-
 // The entry's numbers and texts appended in their stored form. memos (one a text field) hold
 // the stored form of the text converted last in each field.
 void AppendEntry(std::string& bytes, const CInfoEntry& e, StoredField* memos) {
@@ -340,14 +317,14 @@ void AppendEntry(std::string& bytes, const CInfoEntry& e, StoredField* memos) {
         const CCompactText& field = *texts[i];
         StoredField& memo = memos[i];
         if (memo.text == field.Identity()) {
-            out = PutBytes(out, memo.bytes.data(), memo.bytes.size());
+            out = platform::PutBytes(out, memo.bytes);
             continue;
         }
         const std::string_view text = field.View();
         // ASCII is the same in GBK: most texts of an entry are stored without a conversion.
         if (IsAscii(text)) {
             out = CArchive::PutLength(out, text.size());
-            out = PutBytes(out, text.data(), text.size());
+            out = platform::PutBytes(out, text);
             continue;
         }
         // Converted behind a one-byte length where the tables convert it whole (the GBK form of a
@@ -363,7 +340,7 @@ void AppendEntry(std::string& bytes, const CInfoEntry& e, StoredField* memos) {
         } else {
             memo.bytes.clear();
             AppendText(memo.bytes, text);
-            out = PutBytes(out, memo.bytes.data(), memo.bytes.size());
+            out = platform::PutBytes(out, memo.bytes);
         }
     }
     bytes.resize(static_cast<std::size_t>(out - bytes.data()));
