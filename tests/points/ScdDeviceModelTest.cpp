@@ -26,6 +26,19 @@ CSCDPointRef Ref(const std::string& fcda, const char* category = "遥信") {
     return r;
 }
 
+// The model built from point records stores and compares as the one built from the points.
+CDeviceTemplate ExpectRecordsBuildThePointsModel(const CInfoModel& info,
+                                                 const std::vector<ScdPointRecord>& records) {
+    const CDeviceTemplate fromRefs = BuildDeviceModel(info);
+    CDeviceTemplate fromRecords = BuildDeviceModel(info, records);
+    platform::CArchive a, b;
+    fromRefs.Store(a);
+    fromRecords.Store(b);
+    EXPECT_EQ(b.Bytes(), a.Bytes());
+    EXPECT_TRUE(fromRecords == fromRefs);
+    return fromRecords;
+}
+
 } // namespace
 
 TEST(DeviceModelTest, GroupsHoldAtMost200EntriesAndClassesKeepTheirNumbers) {
@@ -264,13 +277,7 @@ TEST(ScdDeviceModelRules, RecordsBuildTheModelTheirPointsWould) {
     add("LD/LPHD1$SP$Par$setVal", "ING", "", "参数", 16);
     add("LD/RDRE1$ST$FltNum$stVal", "INS", "", "故障序号", 17);
     add("LD/X1$ST$Y$stVal", "SPS", "", "no class", 3);
-    const CDeviceTemplate fromRefs = BuildDeviceModel(info);
-    const CDeviceTemplate fromRecords = BuildDeviceModel(info, records);
-    platform::CArchive a, b;
-    fromRefs.Store(a);
-    fromRecords.Store(b);
-    EXPECT_EQ(b.Bytes(), a.Bytes());
-    EXPECT_TRUE(fromRecords == fromRefs);
+    const CDeviceTemplate fromRecords = ExpectRecordsBuildThePointsModel(info, records);
     // Indications in two groups, one group for each other class, the tap changers, the special one.
     EXPECT_EQ(fromRecords.m_groups.GetSize(), 10);
 }
@@ -307,13 +314,7 @@ TEST(ScdDeviceModelRules, RecordOptionsAreThoseOfTheirReferenceText) {
         r.pointClass = p->m_nClass;
         info.AddPoint(std::move(p));
     }
-    const CDeviceTemplate fromRefs = BuildDeviceModel(info);
-    const CDeviceTemplate fromRecords = BuildDeviceModel(info, records);
-    platform::CArchive a, b;
-    fromRefs.Store(a);
-    fromRecords.Store(b);
-    EXPECT_EQ(b.Bytes(), a.Bytes());
-    EXPECT_TRUE(fromRecords == fromRefs);
+    ExpectRecordsBuildThePointsModel(info, records);
 }
 
 // Point records sharing the blocks of their CDC and control model texts, in runs and not, the
@@ -355,13 +356,7 @@ TEST(ScdDeviceModelRules, RecordsSharingTheirOptionTextsReadThemAsTheirOwn) {
         r.pointClass = p->m_nClass;
         info.AddPoint(std::move(p));
     }
-    const CDeviceTemplate fromRefs = BuildDeviceModel(info);
-    const CDeviceTemplate fromRecords = BuildDeviceModel(info, records);
-    platform::CArchive a, b;
-    fromRefs.Store(a);
-    fromRecords.Store(b);
-    EXPECT_EQ(b.Bytes(), a.Bytes());
-    EXPECT_TRUE(fromRecords == fromRefs);
+    ExpectRecordsBuildThePointsModel(info, records);
 }
 
 // An entry that takes its point's reference or description whole shares the point's block (no
