@@ -6,6 +6,7 @@
 #include "platform/TextFile.h"
 #include "scl/DocInfo.h"
 #include "scl/ElementFilter.h"
+#include "scl/GbkMarkup.h"
 #include "scl/SclScan.h"
 #include "scl/XmlCheck.h"
 
@@ -42,6 +43,20 @@ namespace {
 // them as UTF-8 among GBK bytes. The reader expands them once a text has been converted.
 unsigned ParseFlags(const scl::detail::DocInfo& info) {
     return info.gbk ? pugi::parse_default & ~pugi::parse_escapes : pugi::parse_default;
+}
+
+// Parses text in place into doc (which owns it when own is set). The tags of a GBK-family text
+// are masked while it is parsed, so that the parser reads each of their characters whole (a text
+// in UTF-16 or UTF-32, which the parser converts into a buffer of its own, is not).
+pugi::xml_parse_result ParseInPlace(pugi::xml_document& doc, char* text, std::size_t size,
+                                    const scl::detail::DocInfo& info, pugi::xml_encoding encoding, bool own) {
+    scl::CGbkMarkupMask mask;
+    if (info.gbk && !scl::scan::WideEncoding(text, size))
+        mask.Mask(text, size);
+    pugi::xml_parse_result result = own ? doc.load_buffer_inplace_own(text, size, ParseFlags(info), encoding)
+                                        : doc.load_buffer_inplace(text, size, ParseFlags(info), encoding);
+    mask.Restore(text);
+    return result;
 }
 
 // A reader's rule for the root's other children with, in the templates, the types it never reaches
@@ -264,8 +279,16 @@ struct CSCLService::Impl {
     // Parses a run of what a filter left out as a fragment, only for its errors.
     bool ParsesAsFragment(std::string_view bytes, pugi::xml_document& scratch) const {
         runBytes += bytes.size();
-        const bool parsed = scratch.load_buffer(bytes.data(), bytes.size(),
-                                                ParseFlags(info) | pugi::parse_fragment, pugi::encoding_utf8);
+        bool parsed;
+        if (info.gbk && scl::HasGbkMarkupToMask(bytes)) {
+            std::string masked(bytes);
+            scl::CGbkMarkupMask().Mask(masked.data(), masked.size());
+            parsed = scratch.load_buffer(masked.data(), masked.size(),
+                                         ParseFlags(info) | pugi::parse_fragment, pugi::encoding_utf8);
+        } else {
+            parsed = scratch.load_buffer(bytes.data(), bytes.size(), ParseFlags(info) | pugi::parse_fragment,
+                                         pugi::encoding_utf8);
+        }
         scratch.reset();
         return parsed;
     }
@@ -856,7 +879,7 @@ int CSCLService::Impl::ParseSkeleton(std::string skeleton) {
     treeMarkup = static_cast<std::uint64_t>(std::count(skeleton.begin(), skeleton.end(), '<'));
     std::string().swap(skeleton);
     pugi::xml_parse_result result =
-        doc.load_buffer_inplace_own(buffer, skeletonSize, ParseFlags(info), pugi::encoding_auto);
+        ParseInPlace(doc, static_cast<char*>(buffer), skeletonSize, info, pugi::encoding_auto, true);
     // The cut file is not needed any more: the elements left out are read from the file again
     // when parsed (the file stays in the page cache).
     JoinBytesCheck();
@@ -967,14 +990,15 @@ bool CSCLService::Impl::Load() {
         WideEncoding(static_cast<const char*>(buffer), size)
             ? scl::XmlFault()
             : scl::CheckXmlDocument(std::string_view(static_cast<const char*>(buffer), size), info.gbk);
-    // GBK bytes never take the values of XML's markup characters, so such a file parses as
-    // bytes and only its texts are converted (and their references expanded) when read.
+    // GBK bytes never take the values of the characters that delimit XML's markup, so such a file
+    // parses as bytes (its second bytes that would end a name masked) and only its texts are
+    // converted (and their references expanded) when read.
     checkedBytes += size;
     treeBytes = size;
     treeMarkup = static_cast<std::uint64_t>(
         std::count(static_cast<const char*>(buffer), static_cast<const char*>(buffer) + size, '<'));
     pugi::xml_parse_result result =
-        doc.load_buffer_inplace_own(buffer, size, ParseFlags(info), pugi::encoding_auto);
+        ParseInPlace(doc, static_cast<char*>(buffer), size, info, pugi::encoding_auto, true);
     if (!result) {
         ParseFailed(result, result.offset);
         doc.reset();
@@ -1171,15 +1195,14 @@ bool CSCLService::Impl::ParsePiece(int index, pugi::xml_document& into, std::str
         return false;
     CountPart(buffer);
     pugi::xml_parse_result result =
-        into.load_buffer_inplace(buffer.data(), buffer.size(), ParseFlags(info), pugi::encoding_utf8);
+        ParseInPlace(into, buffer.data(), buffer.size(), info, pugi::encoding_utf8, false);
     if (!result && filtered) {
         // The parser's own verdict on the bytes as they stand in the file.
         into.reset();
         if (!ReadPiece(index, buffer, why))
             return false;
         CountPart(buffer);
-        result =
-            into.load_buffer_inplace(buffer.data(), buffer.size(), ParseFlags(info), pugi::encoding_utf8);
+        result = ParseInPlace(into, buffer.data(), buffer.size(), info, pugi::encoding_utf8, false);
     }
     if (!result) {
         into.reset();

@@ -160,6 +160,15 @@ def scl_files():
            '<DOType id="S" cdc="SPS"><DA name="stVal" bType="Struct" type="F0" fc="ST"/></DOType>' +
            fan_out('F', 7) + '</DataTypeTemplates></SCL>\n')
     write('Cid', 'regress-fan-out-objects.cid', cid.encode())
+    # Files whose bytes are GBK, with a character in a name whose second byte is "~" or "`", once
+    # read as the end of the name by the tree reading alone (the file refused when read whole,
+    # imported when the data set's members were left out; no IED listed by the scan, the file
+    # refused by the trees).
+    imported = scd('<DO name="Rcd" type="D"/>', '<DAType id="F0"><BDA name="v" bType="BOOLEAN"/></DAType>')
+    write('ScdImport', 'regress-gbk-name-second-byte.scd',
+          imported.replace(b'<FCDA ldInst', '<FCDA ld\u8ac2Inst'.encode('gbk')))
+    write('ScdIedList', 'regress-gbk-name-second-byte.scd',
+          '<SCL><IED name="A"/><IE\u9ed7D name="\u6d4b\u63a7"/></SCL>'.encode('gbk'))
 
 
 # --- Frame streams (FrameScript.h): a mode byte (read size in the low 7 bits, 0 for one read;

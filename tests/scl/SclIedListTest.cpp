@@ -85,6 +85,22 @@ TEST(ScdIedList, TheScanListsWhatTheTreesList) {
     EXPECT_GT(listedIeds, 250);
 }
 
+// A file declaring nothing whose bytes are GBK, with characters whose second byte is an ASCII one
+// that ends no name ("`", "~"): "IE`D" is one element name of three characters, no IED, and
+// an IED whose attribute is named so is listed.
+TEST(ScdIedList, GbkCharactersInNamesAreReadWhole) {
+    const testsupport::TempDir dir;
+    const std::string file = (dir / "n.scd").string();
+    const std::string bytes = "<SCL><IED name=\"A\"/><IE\xFC\x60"
+                              "D name=\"B\"/>"
+                              "<IED name=\"C\" x\xD5\x7E=\"1\"><P\xFC\x60/></IED></SCL>";
+    testsupport::WriteBytes(file, bytes);
+    ExpectSame(file, bytes);
+    const Listed trees = FromTrees(file);
+    EXPECT_TRUE(trees.ok);
+    EXPECT_EQ((std::vector<SclIed>{{"A", "", ""}, {"C", "", ""}}), trees.ieds);
+}
+
 TEST(ScdIedList, TheSamplesAndFilesNotThereListAsFromTheirTrees) {
     const std::filesystem::path source = QXM_SOURCE_DIR;
     std::vector<std::filesystem::path> files;

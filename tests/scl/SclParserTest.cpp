@@ -481,6 +481,40 @@ TEST(SclService, ValTextSplitByACommentIsReadWhole) {
     EXPECT_EQ("脉冲计数一", gbk.service.GetRoot().FindOneEleByID(EleID::Val, false).GetValue());
 }
 
+// In a GBK-family file the second byte of a character may be an ASCII byte that ends a name ("`",
+// "~", "@"): the character is read whole, in the skeleton and the IEDs, whole and streamed, and
+// the names read back as written.
+TEST(SclService, GbkCharactersWhoseSecondByteIsAsciiAreReadWhole) {
+    const std::string file = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<SCL><H\xFC\x60 a\xD5\x7E=\"h\"/>"
+                             "<IED x\xD5\x7E=\"v\" name=\"A\"><P\x81\x40 \x81\x60=\"1\">\r\n<Val>\x81\x5D]"
+                             "</Val></P\x81\x40></IED></SCL>";
+    SclText whole(file);
+    ASSERT_EQ(1, whole.result) << whole.service.GetErrorText();
+    Streamed streamed(file);
+    ASSERT_EQ(1, streamed.result) << streamed.service.GetErrorText();
+    ASSERT_EQ(1, streamed.service.GetStreamedCount());
+    for (const CtBase& root : {whole.service.GetRoot(), streamed.service.GetRoot()}) {
+        const CtEleList children = root.GetChildEles();
+        ASSERT_FALSE(children.empty());
+        EXPECT_EQ("H黗", children.front().GetEleName());
+        EXPECT_EQ("h", children.front().GetAttrValByName("a\xD5\x7E"));
+    }
+    for (const CtBase& ied :
+         {whole.service.GetRoot().FindOneEleByID(EleID::IED, false), streamed.service.LoadStreamed(0)}) {
+        ASSERT_TRUE(ied);
+        EXPECT_EQ("A", ied.GetAttrValByName("name"));
+        EXPECT_EQ("v", ied.GetAttrValByName("x\xD5\x7E"));
+        const CtEleList children = ied.GetChildEles();
+        ASSERT_EQ(1u, children.size());
+        EXPECT_EQ("P丂", children.front().GetEleName());
+        EXPECT_EQ("1", children.front().GetAttrValByName("\x81\x60"));
+        EXPECT_EQ("乚]", ied.FindOneEleByID(EleID::Val, true).GetValue());
+    }
+    // An end tag that differs from its start tag in such a byte alone is no end of it.
+    SclText mismatched("<?xml version=\"1.0\" encoding=\"GBK\"?>\n<SCL><P\x81\x40></P\x81\x60></SCL>");
+    EXPECT_EQ(0, mismatched.result);
+}
+
 TEST(SclService, StreamedLoadKeepsEncodingAndReportsFaults) {
     Streamed gbk("<?xml version=\"1.0\" encoding=\"GBK\"?>\n<SCL><IED name=\"" + platform::ToGbk("主变") +
                  "\"/></SCL>");
