@@ -2,6 +2,7 @@
 
 #include "platform/Bytes.h"
 #include "points/ScdNames.h"
+#include "projectmodel/TextHelpers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -103,18 +104,6 @@ enum class Kind : std::uint8_t {
         break;
     }
     return KindOfPrefixed(name);
-}
-
-// A Val's text without surrounding blanks, as the tree's GetValue trims it.
-std::string_view Trimmed(std::string_view text) {
-    const auto blank = [](char c) {
-        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-    };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
 }
 
 constexpr std::string_view kIedAttrs[] = {"name", "desc", "manufacturer", "type", "configVersion"};
@@ -376,7 +365,8 @@ public:
         if (ended.state != State::DuVal && ended.state != State::CtlModelVal)
             return false;
         Instance& instance = r_.instances_[ended.index];
-        (ended.state == State::DuVal ? instance.dU : instance.ctlModel) = r_.arena_.Add(Trimmed(value_));
+        (ended.state == State::DuVal ? instance.dU : instance.ctlModel) =
+            r_.arena_.Add(projectmodel::TrimView(value_));
         return true;
     }
 

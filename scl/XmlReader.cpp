@@ -859,6 +859,25 @@ private:
                63u;
     }
 
+    // The first of count names (name(i)) equal to one before it (same(k, j)), or npos. A name is
+    // compared with the ones before it only when one of them is of its class (NameSignature): most
+    // tags compare none.
+    template <class NameOf, class Same>
+    static std::size_t FirstRepeated(std::size_t count, const NameOf& name, const Same& same) {
+        std::uint64_t seen = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::uint64_t bit = std::uint64_t{1} << NameSignature(name(k));
+            const bool compare = (seen & bit) != 0;
+            seen |= bit;
+            if (!compare)
+                continue;
+            for (std::size_t j = 0; j < k; ++j)
+                if (same(k, j))
+                    return k;
+        }
+        return npos;
+    }
+
     // The first byte at or after q that table does not have: guarded, one is known to stand before
     // the end of the bytes, and they are looked up two at a time (the second only read when the
     // first is in the table, so before that byte); otherwise up to n, where n is returned.
@@ -1091,17 +1110,13 @@ private:
         // Every attribute once, by its name and by its namespace and local name.
         if (!prefixed && attributes_.size() <= 8) {
             // No attribute in a namespace: the expanded names are the names, compared as below.
-            std::uint64_t seen = 0;
-            for (std::size_t k = 0; k < attributes_.size(); ++k) {
-                const std::uint64_t bit = std::uint64_t{1} << NameSignature(attributes_[k].name);
-                const bool compare = (seen & bit) != 0;
-                seen |= bit;
-                if (!compare)
-                    continue;
-                for (std::size_t j = 0; j < k; ++j)
-                    if (SameName(attributes_[k].name, attributes_[j].name))
-                        return Fail(attributes_[k].at, DuplicateAttribute(attributes_[k].name)), false;
-            }
+            const std::size_t k = FirstRepeated(
+                attributes_.size(), [&](std::size_t i) { return attributes_[i].name; },
+                [&](std::size_t k, std::size_t j) {
+                    return SameName(attributes_[k].name, attributes_[j].name);
+                });
+            if (k != npos)
+                return Fail(attributes_[k].at, DuplicateAttribute(attributes_[k].name)), false;
             return true;
         }
         expanded_.clear();
@@ -1117,20 +1132,14 @@ private:
             expanded_.push_back({uri, a.Local(), a.at});
         }
         if (expanded_.size() > 1 && expanded_.size() <= 8) {
-            // A local name is compared with the ones before it only when one of them has its
-            // length and first and last bytes (a bit of 64 for each): most tags compare none.
-            std::uint64_t seen = 0;
-            for (std::size_t k = 0; k < expanded_.size(); ++k) {
-                const std::uint64_t bit = std::uint64_t{1} << NameSignature(expanded_[k].local);
-                const bool compare = (seen & bit) != 0;
-                seen |= bit;
-                if (!compare)
-                    continue;
-                for (std::size_t j = 0; j < k; ++j)
-                    if (SameName(expanded_[k].local, expanded_[j].local) &&
-                        expanded_[k].uri == expanded_[j].uri)
-                        return Fail(expanded_[k].at, DuplicateAttribute(expanded_[k].local)), false;
-            }
+            const std::size_t k = FirstRepeated(
+                expanded_.size(), [&](std::size_t i) { return expanded_[i].local; },
+                [&](std::size_t k, std::size_t j) {
+                    return SameName(expanded_[k].local, expanded_[j].local) &&
+                           expanded_[k].uri == expanded_[j].uri;
+                });
+            if (k != npos)
+                return Fail(expanded_[k].at, DuplicateAttribute(expanded_[k].local)), false;
         } else if (expanded_.size() > 1) {
             std::sort(expanded_.begin(), expanded_.end(), [](const Expanded& a, const Expanded& b) {
                 return a.uri != b.uri ? a.uri < b.uri : a.local != b.local ? a.local < b.local : a.at < b.at;
