@@ -1082,6 +1082,47 @@ TEST_F(SCDImportTest, ReimportRefreshesTheDeviceOfItsModelNotAnotherAtTheSameAdd
     }
 }
 
+// A GBK file whose tag names hold characters with an ASCII second byte no name holds alone
+// ("~" of 0xD57E, "`" of 0xFC60): in the Communication, read as a tree, and in an attribute's name of
+// a data set member, read or left out. The station imports whole either way, into the project too.
+TEST_F(SCDImportTest, GbkNamesWhoseCharactersEndInAsciiBytesImport) {
+    const std::string text =
+        "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<SCL><Communication><SubNetwork name=\"N\" "
+        "type=\"8-MMS\"><ConnectedAP iedName=\"G1\" apName=\"S1\"/><x\xD5\x7E\xFC\x60 "
+        "a=\"1\"/>"
+        "</SubNetwork></Communication><IED name=\"G1\" type=\"T\"><AccessPoint "
+        "name=\"S1\"><Server>"
+        "<LDevice inst=\"LD\"><LN0 lnClass=\"LLN0\" inst=\"\" lnType=\"N0\"><DataSet "
+        "name=\"ds\">"
+        "<FCDA ldInst=\"LD\" lnClass=\"GGIO\" lnInst=\"1\" fc=\"ST\" doName=\"Ind\" "
+        "y\xD5\x7E=\"\"/>"
+        "</DataSet></LN0><LN lnClass=\"GGIO\" inst=\"1\" lnType=\"G\"><DOI name=\"Ind\" "
+        "desc=\"" +
+        platform::ToGbk("开入") +
+        "\"/></LN></LDevice></Server></AccessPoint></IED><DataTypeTemplates>"
+        "<LNodeType id=\"N0\" lnClass=\"LLN0\"/><LNodeType id=\"G\" lnClass=\"GGIO\"><DO name=\"Ind\" "
+        "type=\"S\"/></LNodeType><DOType id=\"S\" cdc=\"SPS\"><DA name=\"stVal\" bType=\"BOOLEAN\" "
+        "fc=\"ST\"/></DOType></DataTypeTemplates></SCL>\n";
+    const fs::path scd = tmp / "gbk-names.scd";
+    testsupport::WriteBytes(scd, text);
+    for (const bool leaveOut : {true, false}) {
+        SCOPED_TRACE(leaveOut);
+        CConfigDoc doc;
+        CSCDImport import;
+        import.SetUnreadLeftOut(leaveOut);
+        ASSERT_EQ(import.LoadSCDFile(doc, scd.string()), 1);
+        ASSERT_EQ(doc.m_infoModels.size(), 1u);
+        ASSERT_EQ(doc.m_infoModels[0]->m_indications.size(), 1u);
+        EXPECT_EQ(doc.m_infoModels[0]->m_indications[0]->m_strDesc, "开入");
+    }
+    CConfigDoc project;
+    CSCDImport import;
+    import.ImportSCD(project, scd.string());
+    EXPECT_EQ(prompts.Count(), 0u);
+    ASSERT_EQ(project.m_devices.GetSize(), 1);
+    EXPECT_EQ(testsupport::Found(project.m_devices[0].m_model.FindEntry(1, 1))->m_strDesc, "开入");
+}
+
 // A GB2312-declared file whose texts hold character references among GBK bytes: the references
 // are expanded after the conversion, in the IED's type and description, the points' descriptions,
 // the device models, the device table, the cache read back and the project's IED list.
